@@ -1,0 +1,101 @@
+// What the terminal learns from the worker beyond the report lines: whether files are being
+// deleted (what an interrupt does then), and whether the run counts as refused.
+#include "cli/Cli.Presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/Cli.TerminalView.h"
+#include "fakes/Recording.Presenter.h"
+#include "report/Gui.QueueDispatcher.h"
+#include "report/Report.TempFolder.h"
+
+namespace {
+
+// The terminal's two streams as files in a folder of their own, read back as text.
+class TCapturedTerminal {
+ public:
+  TCapturedTerminal()
+      : FOutput(std::fopen(FFolder.File("out.txt").c_str(), "w+b")),
+        FErrors(std::fopen(FFolder.File("errors.txt").c_str(), "w+b")) {}
+  ~TCapturedTerminal() {
+    std::fclose(FOutput);
+    std::fclose(FErrors);
+  }
+  TCapturedTerminal(const TCapturedTerminal&) = delete;
+  TCapturedTerminal& operator=(const TCapturedTerminal&) = delete;
+
+  std::string Errors() const {
+    std::fflush(FErrors);
+    return ReadBytes(FFolder.File("errors.txt"));
+  }
+
+ private:
+  TTempFolder FFolder;
+
+ public:
+  std::FILE* FOutput;
+  std::FILE* FErrors;
+};
+
+// The test's thread owns the queue, so every unit runs at once, as on the CLI's main thread.
+struct TCliRig {
+  TCapturedTerminal Terminal;
+  TTerminalView View{Terminal.FOutput, Terminal.FErrors, false};
+  TQueueDispatcher Queue;
+  std::shared_ptr<TPresenterRecord> Record = std::make_shared<TPresenterRecord>();
+  bool Refused = false;
+  TCliPresenter Presenter{std::make_unique<TRecordingPresenter>(Record), Queue, View, Refused};
+};
+
+TEST(CliPresenter, AnInterruptWhileFilesAreDeletedSaysSo) {
+  TCliRig Rig;
+  Rig.View.NoteInterrupt(true);
+  Rig.Presenter.StartDeleting();
+  EXPECT_TRUE(Rig.View.Deleting());
+  Rig.View.NoteInterrupt(true);
+  Rig.View.NoteInterrupt(false);
+  Rig.Presenter.EndDeleting();
+  EXPECT_FALSE(Rig.View.Deleting());
+  Rig.View.NoteInterrupt(false);
+
+  EXPECT_EQ(Rig.Terminal.Errors(),
+            "varnell-cli: cancelling: the pass ends after the current write\n"
+            "varnell-cli: cancelling: the files written are being deleted first, please wait\n"
+            "varnell-cli: still deleting the files written, please wait\n"
+            "varnell-cli: still ending the pass, please wait\n");
+  EXPECT_EQ(Rig.Record->Calls(), (std::vector<std::string>{"StartDeleting", "EndDeleting"}));
+}
+
+TEST(CliPresenter, ARunCountsAsRefusedWhenItWroteNothing) {
+  struct TCase {
+    const char* Why;
+    std::vector<std::int64_t> Passes;  // each pass's target; a positive one makes a write
+    bool Refused;
+  };
+  const TCase Cases[] = {
+      {"a pass with room", {8}, false},
+      {"an invalid setting", {-1}, true},
+      {"no room", {0}, true},
+      {"no room, far short", {-3'071'989'761}, true},
+      {"no room, then room", {-2, 8}, false},
+      {"room, then no room", {8, -2}, false},
+      {"room, then an invalid setting", {8, -1}, true},
+  };
+  for (const auto& Case : Cases) {
+    TCliRig Rig;
+    for (const std::int64_t Target : Case.Passes) {
+      Rig.Presenter.PrintInitialSetting(1, 100, 100, Target);
+      if (Target > 0) {
+        Rig.Presenter.ApplyProgress(8, static_cast<std::int32_t>(Target), 400);
+      }
+      Rig.Presenter.EndTest(0.0, 0);
+    }
+    EXPECT_EQ(Rig.Refused, Case.Refused) << Case.Why;
+  }
+}
+
+}  // namespace
