@@ -59,20 +59,11 @@ QtOptions=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
 )
-# The toolchain Qt is built with, written into the cache (Qt's installed toolchain file loads
-# it again when the modules and the programs are configured). No static runtime here: the Qt
-# DLLs share the mingw runtime DLLs with the programs.
-QtToolchain='set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-'
+# The toolchain Qt is built with: the compilers of the programs' own, without their static
+# runtime (the Qt DLLs share the mingw runtime DLLs with the programs). Its settings, not its
+# comments, go into the cache key; the copy in the cache is what Qt's installed toolchain file
+# loads again when the modules and the programs are configured.
+QtToolchain="$(grep -v '^#' cmake/mingw-w64.compilers.cmake)"$'\n'
 QtKey=$(printf '%s\n' "$QtDebianVersion" "$(x86_64-w64-mingw32-g++-posix -dumpversion)" \
   "${QtOptions[@]}" "$QtToolchain" | sha256sum | cut -c1-12)
 QtCache=${VARNELL_QT_CACHE:-/var/cache/varnell}/qt-$QtVersion-mingw-w64-$QtKey
@@ -163,9 +154,11 @@ Build=${VARNELL_WIN_BUILD:-build-windows-gui}
 Version=$(sed -n 's/^project(Varnell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Qt's toolchain file loads the project's own, without its static runtime: the programs and the
 # Qt DLLs share one C++ runtime (the mingw runtime DLLs ship beside them).
+Launcher=()
+command -v ccache >/dev/null && Launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$Build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QtPrefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$Root/cmake/mingw-w64.cmake" -DCMAKE_EXE_LINKER_FLAGS="" \
-  -DCMAKE_BUILD_TYPE=Release -DVARNELL_GUI=ON
+  -DCMAKE_BUILD_TYPE=Release -DVARNELL_GUI=ON "${Launcher[@]}"
 cmake --build "$Build" -j2 --target varnell varnell-cli varnell-drives forms_tests plot_tests
 
 # Where the DLLs that the programs load are found: Qt's, then the mingw runtime's.
