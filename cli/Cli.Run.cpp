@@ -203,12 +203,14 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
     TPlotFigure Figure = SpeedChartFigure(View.ChartPasses(), Options.Setting, StartedAt,
                                           View.HalfAverage(), View.ChartReads());
     Figure.Steps = PhaseSteps(View.ChartPhases());
+    // The drawing is renamed over the held file, which Windows refuses while it is open: let
+    // go of it first. A file this run created as a placeholder goes; one that was there stays
+    // until the finished drawing replaces it, and stays as it was if drawing fails.
+    PlotFile.Abandon();
     if (const std::string Failure = SavePlot(Figure, Options.PlotPath); !Failure.empty()) {
       std::fprintf(Errors, "varnell-cli: --plot: %s\n", Failure.c_str());
       PlotFailed = true;
-      PlotFile.Abandon();
     }
-    PlotFile.Close();
   }
   if (Damaged) {
     return CliExitDataDamaged;
