@@ -209,8 +209,12 @@ void EnsurePlotApplication() {
   if (QCoreApplication::instance() != nullptr) {
     return;
   }
-  // Never a display: a server has none, and a desktop's must not flash a window.
+  // Never a display: a server has none, and a desktop's must not flash a window. Windows'
+  // own platform shows no window unless asked and is the one that finds the system's fonts
+  // (Korean among them); the offscreen one there has no fonts at all.
+#ifndef Q_OS_WIN
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   // Qt's note that a terminal session has no runtime folder is no concern of a chart's.
   static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
   qInstallMessageHandler(
