@@ -308,6 +308,7 @@ open_and_start() {
   Title="설정"
   [ "$Language" = en ] && Title="Settings"
   wine "$Build/app/varnell.exe" --lang "$Language" </dev/null >"$Scratch/$Name.log" 2>&1 &
+  disown  # ended by wineserver -k, which is no news
   Settings=$(wait_window "^$Title\$") || fail "$Name: no settings window"
   Main=$(wait_window "^Varnell ") || fail "$Name: no main window"
   sleep 2
@@ -443,6 +444,7 @@ cp "$Png" "$Build/screenshots/zip-cli-plot.png"
 [ -z "$(ls -A "$Scratch/proof")" ] || fail "varnell-cli.exe left files on T:"
 echo "--- from the zip: the window opens"
 wine "$Programs\\varnell.exe" --lang en </dev/null >/dev/null 2>&1 &
+disown
 wait_window "^Settings\$" >/dev/null || fail "the zip's varnell.exe opened no window"
 sleep 2
 shot "zip-window"
