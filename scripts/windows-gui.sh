@@ -307,7 +307,7 @@ open_and_start() {
   local Language=$1 Letter=$2 Name=$3 Title Settings
   Title="설정"
   [ "$Language" = en ] && Title="Settings"
-  wine "$Build/app/varnell.exe" --lang "$Language" </dev/null >"$Scratch/$Name.log" 2>&1 &
+  wine "${Program:-$Build/app/varnell.exe}" --lang "$Language" </dev/null >"$Scratch/$Name.log" 2>&1 &
   disown  # ended by wineserver -k, which is no news
   Settings=$(wait_window "^$Title\$") || fail "$Name: no settings window"
   Main=$(wait_window "^Varnell ") || fail "$Name: no main window"
@@ -425,7 +425,8 @@ mkdir "$Scratch/proof"
 mount -t tmpfs -o size=48m tmpfs "$Scratch/proof"
 Mounts+=("$Scratch/proof")
 ln -sfn "$Scratch/proof" "$WINEPREFIX/dosdevices/t:"
-close_program  # the mount manager learns of T: at its start
+ln -sfn "$Scratch/tmpfs" "$WINEPREFIX/dosdevices/u:"
+close_program  # the mount manager learns of T: and U: at its start
 echo "--- from the zip: varnell.exe --version"
 Answer=$(timeout 60 wine "$Programs\\varnell.exe" --version </dev/null | tr -d '\r')
 [ "$Answer" = "varnell $Version" ] || fail "varnell.exe --version answered \"$Answer\""
@@ -442,11 +443,12 @@ Png=$ProofPrefix/drive_c/x.png
 identify "$Png"
 cp "$Png" "$Build/screenshots/zip-cli-plot.png"
 [ -z "$(ls -A "$Scratch/proof")" ] || fail "varnell-cli.exe left files on T:"
-echo "--- from the zip: the window opens"
-wine "$Programs\\varnell.exe" --lang en </dev/null >/dev/null 2>&1 &
-disown
-wait_window "^Settings\$" >/dev/null || fail "the zip's varnell.exe opened no window"
-sleep 2
-shot "zip-window"
+echo "--- from the zip: the window fills U: (512 MiB) to the end of its pass"
+Program="$Programs\\varnell.exe"
+open_and_start ko u zip-ko
+wait_written "$Scratch/tmpfs" 60 $((32 << 20)) || fail "zip-ko: the fill did not start"
+wait_empty "$Scratch/tmpfs" 120 || fail "zip-ko: the files were not deleted after the pass"
+sleep 3
+shot "zip-ko-3-pass-end"
 close_program
 echo "--- done: $Zip"
