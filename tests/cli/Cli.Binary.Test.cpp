@@ -820,7 +820,7 @@ TEST_F(CliBinary, CsvHoldsEveryWriteAndAnalyzeReadsItBack) {
   std::istringstream Lines(Text);
   std::string Each;
   std::getline(Lines, Each);
-  EXPECT_EQ(Each, "pass,index,written_mib,remain_pct,seconds,mib_s,temp_c");
+  EXPECT_EQ(Each, "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c");
   int Count = 0;
   int Closes = 0;
   while (std::getline(Lines, Each)) {
