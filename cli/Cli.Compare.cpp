@@ -64,16 +64,16 @@ int RunCompare(const TCliParseResult& Parsed, std::FILE* Output, std::FILE* Erro
   // A table for the eye fits the terminal (80 columns when the output is none); a run of other
   // drives is said first, before its differences are read as a change of one drive. The CSV
   // stays rows alone, the warning beside it.
-  const std::string Warning = DifferentDrivesWarning(Runs);
   std::string Table;
   if (Parsed.CompareCsv) {
     Table = CompareCsv(Runs);
-    if (!Warning.empty()) {
+    if (const std::string Warning = DifferentDrivesWarning(Runs); !Warning.empty()) {
       std::fprintf(Errors, "varnell-cli: %s\n", Warning.c_str());
     }
   } else {
     const bool Terminal = Output == stdout && Platform::StdoutIsTerminal();
     const int Width = Terminal ? Platform::TerminalWidth() : CompareDefaultWidth;
+    const std::string Warning = DifferentDrivesWarning(Runs, false);
     Table = (Warning.empty() ? "" : Warning + "\n\n") +
             CompareTable(Runs, static_cast<std::size_t>(std::max(Width, 1)));
   }

@@ -258,7 +258,7 @@ std::string CompareTable(const std::vector<TNamedRun>& Runs, std::size_t Width) 
   return StackedTable(Rows, Width);
 }
 
-std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs) {
+std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneLine) {
   bool Differ = false;
   for (const TNamedRun& Named : Runs) {
     Differ = Differ || !SameDrive(Runs.front().Run.Drive, Named.Run.Drive);
@@ -276,20 +276,24 @@ std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs) {
       Drives.push_back(&Named);
     }
   }
-  std::string List;
+  std::vector<std::string> Named;
   for (std::size_t Index = 0; Index < Drives.size() && Index < MostNamed; ++Index) {
-    const TNamedRun& Named = *Drives[Index];
-    std::string Drive = DriveText(Named.Run);
-    if (!Named.Run.Drive.Serial.empty()) {
-      Drive += " " + Localized("(일련번호 {0})", Named.Run.Drive.Serial);
+    const TNamedRun& Run = *Drives[Index];
+    std::string Drive = DriveText(Run.Run);
+    if (!Run.Run.Drive.Serial.empty()) {
+      Drive += " " + Localized("(일련번호 {0})", Run.Run.Drive.Serial);
     }
-    List += (List.empty() ? "" : ", ") + EscapeControlCharacters(Named.Name) + " = " +
-            EscapeControlCharacters(Drive);
+    Named.push_back(EscapeControlCharacters(Run.Name) + " = " + EscapeControlCharacters(Drive));
   }
   if (Drives.size() > MostNamed) {
-    List += ", ... (+" + std::to_string(Drives.size() - MostNamed) + ")";
+    Named.push_back("... (+" + std::to_string(Drives.size() - MostNamed) + ")");
   }
-  return Localized("서로 다른 드라이브의 결과입니다: {0}", List);
+  std::string List;
+  for (const std::string& Each : Named) {
+    List += OneLine ? (List.empty() ? "" : ", ") + Each : "\n  " + Each;
+  }
+  return OneLine ? Localized("서로 다른 드라이브의 결과입니다: {0}", List)
+                 : Localized("서로 다른 드라이브의 결과입니다:") + List;
 }
 
 std::string CsvCell(const std::string& Text) {

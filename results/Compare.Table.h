@@ -70,8 +70,9 @@ std::string CompareTable(const std::vector<TNamedRun>& Runs, std::size_t Width =
 
 // The line that says the runs come from different drives (by serial where both know it, else by
 // model), naming each drive once with its first run (the first four, then how many more); empty
-// when they do not, or cannot be told apart.
-std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs);
+// when they do not, or cannot be told apart. OneLine false: each drive on a line of its own,
+// indented, under the warning.
+std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneLine = true);
 
 // The same rows as CSV for a spreadsheet (RFC 4180: CR LF line ends, a header line, cells with
 // a comma, quote or line end quoted, quotes doubled): numbers with a "." and without units (MiB,

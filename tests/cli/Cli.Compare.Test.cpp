@@ -104,8 +104,8 @@ TEST_F(CliCompare, EightyColumnsWhenPipedWithTheDrivesWarningFirst) {
     const char* Warning;
     const char* Pass;
   } Cases[] = {
-      {"ko", "서로 다른 드라이브의 결과입니다: ", "  1회차\n"},
-      {"en", "Results of different drives: ", "  pass 1\n"},
+      {"ko", "서로 다른 드라이브의 결과입니다:\n", "  1회차\n"},
+      {"en", "Results of different drives:\n", "  pass 1\n"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Language);
@@ -113,7 +113,8 @@ TEST_F(CliCompare, EightyColumnsWhenPipedWithTheDrivesWarningFirst) {
         RunCompareCommand({"compare", "--lang", Case.Language, Before, After});
     ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
     EXPECT_EQ(Result.Errors, "");
-    const std::string Names = Before + " = Disk before.json, " + After + " = Disk after.json\n\n";
+    const std::string Names =
+        "  " + Before + " = Disk before.json\n  " + After + " = Disk after.json\n\n";
     EXPECT_EQ(Result.Output.rfind(Case.Warning + Names, 0), 0u) << Result.Output;
     const std::string Table = Result.Output.substr(Result.Output.find("\n\n") + 2);
     const std::string Heading = (Before + ": Disk before.json").size() <= 80
@@ -124,7 +125,7 @@ TEST_F(CliCompare, EightyColumnsWhenPipedWithTheDrivesWarningFirst) {
     std::size_t Start = 0;
     for (std::size_t End; (End = Table.find('\n', Start)) != std::string::npos; Start = End + 1) {
       const std::string Line = Table.substr(Start, End - Start);
-      if (Line != Before && Line != After) {
+      if (Line != Before && Line != After && Line.find(".json = Disk") == std::string::npos) {
         EXPECT_LE(DisplayWidth(Line), 80u) << Line;
       }
     }

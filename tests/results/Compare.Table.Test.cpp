@@ -187,6 +187,9 @@ TEST(CompareTable, DifferentDrivesAreNamedInTheWarning) {
   const TLanguageScope English("en");
   EXPECT_EQ(DifferentDrivesWarning(Cases[3].Runs),
             "Results of different drives: a.json = Disk A, b.json = Disk B");
+  // Above a table: a drive a line, the same drive once.
+  EXPECT_EQ(DifferentDrivesWarning(Cases[6].Runs, false),
+            "Results of different drives:\n  a.json = Disk A\n  c.json = Disk C");
 }
 
 TEST(CompareTable, DriftNeedsABaseAboveZero) {
