@@ -51,11 +51,11 @@ TInputEnd ReadPasses(const std::string& Path, bool Json, TAnalysedFile& File, st
     }
     Reader.Finish(Analyse);
   } catch (const TWritesCsvError& Bad) {
-    Error = Shown + " is no per-write file: " + Bad.what();
+    Error = Localized("{0}은(는) 쓰기별 기록 파일이 아닙니다: {1}", Shown, Bad.what());
     return TInputEnd::Failed;
   }
   if (File.Empty) {
-    Error = Shown + " holds no writes";
+    Error = Localized("{0}에는 쓰기가 없습니다", Shown);
     return TInputEnd::Failed;
   }
   return TInputEnd::Done;
@@ -79,7 +79,7 @@ int RunAnalyze(const std::vector<std::string>& Files, bool Json, std::FILE* Outp
         std::fprintf(Errors, "varnell-cli: %s\n", Error.c_str());
         return CliExitBadArguments;
       case TInputEnd::Interrupted:
-        std::fprintf(Errors, "varnell-cli: %s\n", InputInterrupted);
+        std::fprintf(Errors, "varnell-cli: %s\n", Localized(InputInterrupted).c_str());
         return CliExitWriteFailed;
     }
   }

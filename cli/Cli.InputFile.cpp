@@ -7,6 +7,7 @@
 #include "platform/Platform.Locale.h"
 #include "platform/Platform.Terminal.h"
 #include "text/Escape.Control.h"
+#include "text/Text.Catalogue.h"
 
 TInputEnd ReadInputFile(const std::string& Path,
                         const std::function<void(std::string_view Piece)>& Take,
@@ -14,7 +15,7 @@ TInputEnd ReadInputFile(const std::string& Path,
   const std::string Shown = "\"" + EscapeControlCharacters(Path) + "\"";
   std::error_code Ignored;
   if (std::filesystem::is_directory(Path, Ignored)) {
-    Error = Shown + " is a folder, not a file";
+    Error = Localized("{0}은(는) 파일이 아니라 폴더입니다", Shown);
     return TInputEnd::Failed;
   }
   const int InterruptsBefore = Platform::InterruptCount();
@@ -23,7 +24,8 @@ TInputEnd ReadInputFile(const std::string& Path,
   };
   Platform::TInputStream Stream(Path);
   if (!Stream.IsOpen()) {
-    Error = "cannot read " + Shown + ": " + Platform::SystemErrorText(Stream.Error());
+    Error = Localized("{0}을(를) 읽지 못했습니다: {1}", Shown,
+                      Platform::SystemErrorText(Stream.Error()));
     return TInputEnd::Failed;
   }
   std::vector<char> Buffer(std::size_t{1} << 16);
@@ -33,7 +35,8 @@ TInputEnd ReadInputFile(const std::string& Path,
       return TInputEnd::Interrupted;
     }
     if (Count == Platform::TInputStream::ReadFailed) {
-      Error = "cannot read " + Shown + ": " + Platform::SystemErrorText(Stream.Error());
+      Error = Localized("{0}을(를) 읽지 못했습니다: {1}", Shown,
+                        Platform::SystemErrorText(Stream.Error()));
       return TInputEnd::Failed;
     }
     if (Count == 0) {

@@ -16,5 +16,5 @@ TInputEnd ReadInputFile(const std::string& Path,
                         const std::function<void(std::string_view Piece)>& Take,
                         std::string& Error);
 
-// The message for an interrupted analyze or compare.
-inline constexpr const char* InputInterrupted = "interrupted; nothing was printed";
+// The message for an interrupted analyze or compare, as Localized takes it.
+inline constexpr const char* InputInterrupted = "중단되어 아무것도 출력하지 않았습니다";

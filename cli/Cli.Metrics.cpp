@@ -9,6 +9,7 @@
 #include "platform/Platform.FileReplace.h"
 #include "platform/Platform.Locale.h"
 #include "platform/Platform.Terminal.h"
+#include "text/Text.Catalogue.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ std::string MetricsPathRefusal(const std::string& Path,
                                const std::vector<std::string>& OtherOutputs) {
   const std::filesystem::path Named(Path);
   if (Path.empty() || !Named.has_filename()) {
-    return "--metrics needs a FILE name: \"" + Path + "\"";
+    return "--metrics: " + Localized("파일 이름이 필요합니다: \"{0}\"", Path);
   }
   std::string Folder = Named.parent_path().string();
   if (Folder.empty()) {
@@ -93,13 +94,14 @@ std::string MetricsPathRefusal(const std::string& Path,
   }
   int FolderError = 0;
   if (!Platform::IsWritableDirectory(Folder.c_str(), FolderError)) {
-    return "--metrics: folder \"" + Folder +
-           "\" cannot be used: " + Platform::SystemErrorText(FolderError);
+    return "--metrics: " + Localized("폴더 \"{0}\"를 쓸 수 없습니다: {1}", Folder,
+                                     Platform::SystemErrorText(FolderError));
   }
   for (const std::string& Other : OtherOutputs) {
     if (!Other.empty() && PlaceOf(Other) == PlaceOf(Path)) {
-      return "--metrics: \"" + Path + "\" is also the file of \"" + Other +
-             "\"; the metrics need a file of their own";
+      return "--metrics: " +
+             Localized("\"{0}\"는 \"{1}\"의 파일이기도 합니다. 측정값에는 따로 파일이 필요합니다",
+                       Path, Other);
     }
   }
   if (!Platform::PathExists(Path)) {
@@ -108,8 +110,9 @@ std::string MetricsPathRefusal(const std::string& Path,
   std::string Start;
   if (!Platform::IsExistingNonFolder(Path) || !Platform::ReadSmallFile(Path, Start, 64 << 20) ||
       Start.compare(0, OwnFileStart.size(), OwnFileStart) != 0) {
-    return "--metrics: \"" + Path +
-           "\" exists and is not a metrics file of varnell-cli; it is never overwritten";
+    return "--metrics: " +
+           Localized("\"{0}\"는 이미 있고 varnell-cli의 측정값 파일이 아닙니다. 덮어쓰지 않습니다",
+                     Path);
   }
   return {};
 }
@@ -127,9 +130,10 @@ TDriveMetrics DriveMetricsOf(const std::string& Folder, const std::string& Label
 std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, const std::string& Folder,
                                             TTerminalView& View) {
   auto Metrics = std::make_unique<TCliMetrics>(Path, [&View](const std::string& File, int Code) {
-    View.ShowOutputError("--metrics: \"" + File +
-                         "\" cannot be written: " + Platform::SystemErrorText(Code) + " (code " +
-                         std::to_string(Code) + "); its figures are not current");
+    View.ShowOutputError(
+        "--metrics: " +
+        Localized("\"{0}\"에 쓰지 못했습니다: {1} (코드 {2}); 측정값이 최신이 아닙니다", File,
+                  Platform::SystemErrorText(Code), std::to_string(Code)));
   });
   const std::size_t Drive = Metrics->AddDrive(DriveMetricsOf(Folder));
   View.OnRunResult([Metrics = Metrics.get(), Drive](const TRunResult& Run) {

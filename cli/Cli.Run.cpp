@@ -1,6 +1,7 @@
 #include "cli/Cli.Run.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -29,20 +30,27 @@ namespace {
 
 std::string SystemDriveRefusal(const std::string& Folder) {
 #ifdef _WIN32
-  const char* Holding = "the drive of the running system (the one holding Windows or your profile)";
+  const std::string Holding =
+      Localized("실행 중인 시스템의 드라이브(Windows나 사용자 프로필이 있는 드라이브)");
 #else
-  const char* Holding =
-      "the filesystem of the running system (the one holding /, /usr, /var or your home)";
+  const std::string Holding =
+      Localized("실행 중인 시스템의 파일 시스템(/, /usr, /var 또는 홈 폴더가 있는 곳)");
 #endif
-  return "folder \"" + Folder + "\" is on " + Holding +
-         "; filling it can make other programs fail. Give --allow-system-drive to fill it all "
-         "the same";
+  return Localized(
+      "폴더 \"{0}\"는 {1}에 있습니다. 채우면 다른 프로그램이 실패할 수 있습니다. 그래도 "
+      "채우려면 --allow-system-drive를 주십시오",
+      Folder, Holding);
 }
 
+// Message, and where the options are described, in the run's language once it is known.
 int Refuse(std::FILE* Errors, const std::string& Message) {
-  std::fprintf(Errors, "varnell-cli: %s\nTry 'varnell-cli --help' for the options.\n",
-               Message.c_str());
+  std::fprintf(Errors, "varnell-cli: %s\n%s\n", Message.c_str(),
+               Localized("옵션은 'varnell-cli --help'로 볼 수 있습니다.").c_str());
   return CliExitBadArguments;
+}
+
+std::string FolderRefusal(const std::string& Folder, int Code) {
+  return Localized("폴더 \"{0}\"를 쓸 수 없습니다: {1}", Folder, Platform::SystemErrorText(Code));
 }
 
 // Serves the worker's units on this thread until the worker has ended, turning Ctrl-C,
@@ -80,7 +88,7 @@ std::string PlotRefusal(const std::string& PlotPath, const TPlotSaver& SavePlot)
     return {};
   }
   if (!SavePlot) {
-    return "--plot: this build of varnell-cli cannot draw charts";
+    return "--plot: " + Localized("이 varnell-cli는 차트를 그릴 수 없게 빌드되었습니다");
   }
   std::string Folder = std::filesystem::path(PlotPath).parent_path().string();
   if (Folder.empty()) {
@@ -88,8 +96,7 @@ std::string PlotRefusal(const std::string& PlotPath, const TPlotSaver& SavePlot)
   }
   int FolderError = 0;
   if (!Platform::IsWritableDirectory(Folder.c_str(), FolderError)) {
-    return "--plot: folder \"" + Folder +
-           "\" cannot be used: " + Platform::SystemErrorText(FolderError);
+    return "--plot: " + FolderRefusal(Folder, FolderError);
   }
   return {};
 }
@@ -101,13 +108,22 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   // From the start: a hangup or a closed output must never end the program half-way.
   Platform::InstallInterruptCounter();
   const TCliParseResult Parsed = ParseCliArguments(Arguments);
+  // The language as chosen; for arguments refused before it was, as it would have been.
+  std::string Language = Parsed.Options.Language;
+  if (Language.empty()) {
+    const TLanguageChoice Choice = ChooseLanguage({}, std::getenv("VARNELL_LANG"),
+                                                  LanguageOfLocale(LocaleVariablesOfProcess()));
+    Language = Choice.Known ? Choice.Language : "ko";
+  }
+  if (!SetTextLanguage(Language)) {
+    SetTextLanguage("ko");
+  }
   if (!Parsed.Ok()) {
     return Refuse(Errors, Parsed.Error);
   }
   if (!Parsed.Warning.empty()) {
     std::fprintf(Errors, "varnell-cli: %s\n", Parsed.Warning.c_str());
   }
-  SetTextLanguage(Parsed.Options.Language);
   switch (Parsed.Command) {
     case TCliCommand::ShowHelp:
       std::fputs(Parsed.HelpText.c_str(), Output);
@@ -125,8 +141,7 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   const TCliOptions& Options = Parsed.Options;
   int FolderError = 0;
   if (!Platform::IsWritableDirectory(Options.Setting.DrivePath.c_str(), FolderError)) {
-    return Refuse(Errors, "folder \"" + Options.Setting.DrivePath +
-                              "\" cannot be used: " + Platform::SystemErrorText(FolderError));
+    return Refuse(Errors, FolderRefusal(Options.Setting.DrivePath, FolderError));
   }
   if (!Options.AllowSystemDrive && HoldsRunningSystem(Options.Setting.DrivePath)) {
     return Refuse(Errors, SystemDriveRefusal(Options.Setting.DrivePath));
@@ -193,9 +208,10 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
     PlotFile.Abandon();
   }
   if (Error && IsFolderInUse(*Error)) {
-    std::fprintf(Errors,
-                 "varnell-cli: folder \"%s\" is in use by another run; nothing was written\n",
-                 Options.Setting.DrivePath.c_str());
+    std::fprintf(Errors, "varnell-cli: %s\n",
+                 Localized("폴더 \"{0}\"는 다른 실행이 쓰고 있습니다. 아무것도 쓰지 않았습니다",
+                           Options.Setting.DrivePath)
+                     .c_str());
     return CliExitBadArguments;
   }
   bool PlotFailed = false;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/Text.Catalogue.h"
+#include "text/Text.Table.h"
+
 namespace {
 
 constexpr int FullBarWidth = 20;
@@ -20,7 +23,7 @@ struct TLayout {
 std::string Compose(const TPassStatus& Status, double Fraction, const std::string& Left,
                     const TLayout& Layout) {
   char Text[160];
-  std::string Line = Status.Reading ? "verify " : "";
+  std::string Line = Status.Reading ? Localized("검증") + " " : "";
   if (Layout.BarWidth > 0) {
     const int Filled = static_cast<int>(Fraction * Layout.BarWidth);
     Line += "[" + std::string(Filled, '#') + std::string(Layout.BarWidth - Filled, '-') + "]";
@@ -39,10 +42,10 @@ std::string Compose(const TPassStatus& Status, double Fraction, const std::strin
     Line += "  " + std::to_string(Status.SpeedInMiB) + " MiB/s";
   }
   if (Layout.Elapsed) {
-    Line += "  " + FormatClock(Status.ElapsedSeconds) + " elapsed";
+    Line += "  " + Localized("{0} 경과", FormatClock(Status.ElapsedSeconds));
   }
   if (!Left.empty()) {
-    Line += "  " + Left + " left";
+    Line += "  " + Localized("{0} 남음", Left);
   }
   return Line;
 }
@@ -77,18 +80,18 @@ std::string FormatStatusLine(const TPassStatus& Status, int Width) {
   std::string Line;
   for (const TLayout& Layout : Layouts) {
     Line = Compose(Status, Fraction, Left, Layout);
-    if (Width <= 0 || static_cast<int>(Line.size()) <= Width) {
+    const auto Shown = static_cast<int>(DisplayWidth(Line));
+    if (Width <= 0 || Shown <= Width) {
       return Line;
     }
     // A bar narrower than asked for, as wide as the room allows.
     if (Layout.BarWidth == FullBarWidth) {
-      const int Narrower = FullBarWidth - (static_cast<int>(Line.size()) - Width);
+      const int Narrower = FullBarWidth - (Shown - Width);
       if (Narrower >= NarrowBarWidth) {
         return Compose(Status, Fraction, Left,
                        {Narrower, Layout.Sizes, Layout.Speed, Layout.Elapsed});
       }
     }
   }
-  Line.resize(static_cast<std::size_t>(Width));  // plain ASCII, so bytes are columns
-  return Line;
+  return CutToWidth(Line, static_cast<std::size_t>(Width));
 }

@@ -18,8 +18,10 @@ void TTerminalView::WriteOutput(const std::string& Text) {
   const bool FailedBefore = FOutput.Failed();
   FOutput.Write(Text);
   if (FOutput.Failed() && !FailedBefore) {
-    WriteErrors("varnell-cli: report lines could not be written to the output: " +
-                Platform::SystemErrorText(FOutput.Error()) + "\n");
+    WriteErrors("varnell-cli: " +
+                Localized("보고 줄을 출력에 쓰지 못했습니다: {0}",
+                          Platform::SystemErrorText(FOutput.Error())) +
+                "\n");
   }
 }
 
@@ -43,8 +45,12 @@ void TTerminalView::ShowError(const std::string& Text) {
 void TTerminalView::ShowLogError(const std::string& Path, int Code, const std::string& SystemText) {
   FLogWriteFailed = true;
   ClearStatus();
-  WriteErrors("varnell-cli: a line could not be written to the log file \"" + Path + "\": " +
-              SystemText + " (code " + std::to_string(Code) + "); the file misses lines\n");
+  WriteErrors(
+      "varnell-cli: " +
+      Localized("로그 파일 \"{0}\"에 줄을 쓰지 못했습니다: {1} (코드 {2}); 파일에 빠진 줄이 "
+                "있습니다",
+                Path, SystemText, std::to_string(Code)) +
+      "\n");
 }
 
 void TTerminalView::SetRunResult(std::shared_ptr<const TRunResult> Run) {
@@ -91,17 +97,17 @@ void TTerminalView::Note(const std::string& Text) {
 
 void TTerminalView::NoteInterrupt(bool First, bool OutputClosed) {
   if (OutputClosed) {
-    Note("the output was closed; cancelling");
+    Note(Localized("출력이 닫혀 취소합니다"));
   }
   if (FDeleting) {
-    Note(First ? "cancelling: the files written are being deleted first, please wait"
-               : "still deleting the files written, please wait");
+    Note(First ? Localized("취소하는 중: 먼저 쓴 파일을 지우고 있습니다. 잠시 기다려 주세요")
+               : Localized("아직 쓴 파일을 지우고 있습니다. 잠시 기다려 주세요"));
   } else if (FStatus.Reading) {
-    Note(First ? "cancelling: the read-back ends after the current read"
-               : "still ending the pass, please wait");
+    Note(First ? Localized("취소하는 중: 지금 읽는 블록을 마치면 검증을 끝냅니다")
+               : Localized("아직 회차를 끝내는 중입니다. 잠시 기다려 주세요"));
   } else {
-    Note(First ? "cancelling: the pass ends after the current write"
-               : "still ending the pass, please wait");
+    Note(First ? Localized("취소하는 중: 지금 쓰는 블록을 마치면 회차를 끝냅니다")
+               : Localized("아직 회차를 끝내는 중입니다. 잠시 기다려 주세요"));
   }
 }
 

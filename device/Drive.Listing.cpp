@@ -65,7 +65,7 @@ nlohmann::json DriveListingJson(const std::vector<TDriveListing>& Drives) {
   for (const TDriveListing& Drive : Drives) {
     nlohmann::json Object = DriveIdentityToJson(Drive.Identity);
     Object["mount_point"] = Drive.MountPoint;
-    Object["temperature_celsius"] = Drive.Celsius ? nlohmann::json(*Drive.Celsius) : nullptr;
+    Object["temperature_c"] = Drive.Celsius ? nlohmann::json(*Drive.Celsius) : nullptr;
     List.push_back(std::move(Object));
   }
   return {{"drives", std::move(List)}};

@@ -24,7 +24,7 @@ struct TDriveListing {
 std::vector<TDriveListing> ListDrives(const TDeviceRoots& Roots = {},
                                       const TDiskRequests& Requests = SystemDiskRequests());
 
-// {"drives": [identity object (DriveIdentityToJson) + "mount_point" + "temperature_celsius"]}.
+// {"drives": [identity object (DriveIdentityToJson) + "mount_point" + "temperature_c"]}.
 nlohmann::json DriveListingJson(const std::vector<TDriveListing>& Drives);
 
 // One line a drive under a line of column titles, columns as wide as their widest cell; "-"

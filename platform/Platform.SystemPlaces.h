@@ -15,4 +15,9 @@ std::vector<std::string> SystemFolders();
 // Empty when Path cannot be reached.
 std::string FilesystemOf(const std::string& Path);
 
+// The kind of the filesystem that holds Path, as the system names it: "ext4", "vfat", "btrfs",
+// "fuse.sshfs" (the mount table's name) on Linux; "NTFS", "FAT32", "exFAT" on Windows. Empty
+// when Path cannot be reached or the system does not say.
+std::string FilesystemTypeOf(const std::string& Path);
+
 }  // namespace Platform

@@ -95,6 +95,8 @@ void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t Fre
   }
   FStartTime = FNow();
   FPassStartIso = Platform::NowIso8601();
+  FPassFreeBytes = FreeSizeInByte;
+  FVolumeBytes = TotalSizeInByte;
   FPassEnd = TPassEnd::Completed;
   // A pass that writes nothing (refused, no room) has no result to keep.
   FPassRecorded = ToFillInByte <= 0 || IsNoRoomTarget(ToFillInByte);
@@ -207,6 +209,7 @@ void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInM
   }
   // Here on the worker, not in the GUI thread's turn: a long pass takes a while to analyse.
   TPassAnalysis Analysis = AnalysePass(FWrites, FTestSetting.NeedCache);
+  StampPassEnd();
   const std::vector<std::string> AnalysisLines = AnalysisReportLines(Analysis, FDecimalSeparator);
   std::vector<TChartPhase> Phases = ChartPhases(FWrites, Analysis);
   RecordPass(MakePassResult(SlowPercent, std::move(Analysis)));
@@ -227,6 +230,12 @@ void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInM
   SaveResultFile();
 }
 
+void TTesterToView::StampPassEnd() {
+  // One reading of the clock for the summary's end and the result's, so the two agree.
+  FPassEndTime = FNow();
+  FPassEndIso = Platform::NowIso8601();
+}
+
 void TTesterToView::PrintSummary(double TestStartTime, std::uint64_t TestHostWriteInMiB,
                                  const TPassResult& Pass,
                                  const std::vector<std::string>& AnalysisLines,
@@ -236,7 +245,7 @@ void TTesterToView::PrintSummary(double TestStartTime, std::uint64_t TestHostWri
     AddLineNow(Line);
     ++FLastLogCount;
   };
-  const double EndTime = FNow();
+  const double EndTime = FPassEndTime;
 
   Add(RuleLine);
   Add(Localized("종료 시간 : {0}", FormatDateTimeToMinute(EndTime)));
@@ -289,6 +298,7 @@ void TTesterToView::PrintError(const TTesterError& Error) {
   // Every error but a file left undeleted ends the pass: it goes into the result as failed.
   if (!FPassRecorded && Error.Operation != "DeleteFile") {
     FPassEnd = TPassEnd::Failed;
+    StampPassEnd();
     TPassResult Pass =
         MakePassResult(GetSlowPercent(), AnalysePass(FWrites, FTestSetting.NeedCache));
     Pass.Error = TPassError{Error.Operation, Error.Path, Error.Code, Error.SystemText};

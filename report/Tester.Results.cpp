@@ -1,13 +1,19 @@
 // The run's result: each pass's figures as the summary states them, kept for the per-pass
 // table, the result file and the window.
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "engine/Tester.FileName.h"
+#include "engine/Tester.Thread.h"
 #include "engine/Verify.Stamp.h"
+#include "platform/Platform.SystemPlaces.h"
 #include "report/Tester.ToView.h"
 #include "results/Run.Json.h"
 #include "text/Varnell.Identity.h"
+
+static_assert(RunBlockBytes == std::int64_t{TTesterThread::BufferKiB} * 1024,
+              "the result file names the worker's write size");
 
 TDriveIdentity TTesterToView::DefaultIdentify(const std::string& Folder) {
   return IdentifyDriveOf(Folder);
@@ -44,6 +50,10 @@ TPassResult TTesterToView::MakePassResult(double SlowPercent, TPassAnalysis Anal
   TPassResult Pass;
   Pass.Number = FPassNumber;
   Pass.StartTime = FPassStartIso;
+  Pass.EndTime = FPassEndIso;
+  // In whole milliseconds: the clock's days carry no more than that.
+  Pass.DurationSeconds = std::round((FPassEndTime - FStartTime) * 86'400'000.0) / 1000.0;
+  Pass.FreeBytesAtStart = FPassFreeBytes;
   Pass.Writes = static_cast<std::int32_t>(FWrites.size());
   Pass.WrittenMiB = FWrites.empty() ? 0 : FWrites.back().WrittenInMiB;
   Pass.MaxSpeed = FMaxSpeed;
@@ -81,6 +91,8 @@ void TTesterToView::RecordPass(TPassResult Pass) {
     Header.Setting = FTestSetting;
     Header.Verify = FTestSetting.NeedVerify;
     Header.Drive = FIdentify(FTestSetting.DrivePath);
+    Header.Volume = {Platform::FilesystemTypeOf(FTestSetting.DrivePath), FVolumeBytes,
+                     Pass.FreeBytesAtStart};
   }
   FRun.Add(std::move(Pass));
   // The window's copy: it may save the run at any time, while the worker goes on.

@@ -112,6 +112,8 @@ class TTesterToView final : public TTesterPresenter {
   // The pass's result, added to the run's: the summary's figures, its analysis and how it
   // ended. Then the result file is saved anew and the window gets a copy of the run.
   TPassResult MakePassResult(double SlowPercent, TPassAnalysis Analysis) const;
+  // The pass ends now: its end time for the summary and the result.
+  void StampPassEnd();
   TPassVerifyResult VerifyResult(const TVerifyTally& Tally) const;
   void RecordPass(TPassResult Pass);
   void SaveResultFile();
@@ -149,6 +151,11 @@ class TTesterToView final : public TTesterPresenter {
   TRunRecorder FRun;
   bool FDriveIdentified = false;
   std::string FPassStartIso;
+  // The pass's end as the summary states it, and the volume as the pass found it at its start.
+  double FPassEndTime = 0;
+  std::string FPassEndIso;
+  std::int64_t FPassFreeBytes = 0;
+  std::int64_t FVolumeBytes = 0;
   TPassEnd FPassEnd = TPassEnd::Completed;
   bool FPassRecorded = true;  // until a pass starts, nothing to record
   std::int32_t FPassNumber = 0;

@@ -1,7 +1,10 @@
 #include "results/Compare.Table.h"
 
+#include <algorithm>
+
 #include "text/Escape.Control.h"
 #include "text/Number.Text.h"
+#include "text/Text.Catalogue.h"
 #include "text/Text.Table.h"
 
 namespace {
@@ -83,6 +86,7 @@ std::vector<TCompareRow> CompareRows(const std::vector<TNamedRun>& Runs) {
       // The drift follows the throughput: what the drive wrote over the time it took.
       const auto Mean = [](const TPassResult* Other) { return Other->Analysis.Throughput; };
       TCompareRow Row;
+      Row.RunIndex = static_cast<std::size_t>(&Named - Runs.data());
       // The names come from the files: a crafted one must not drive the terminal.
       Row.Run = EscapeControlCharacters(Named.Name);
       Row.Drive = EscapeControlCharacters(DriveText(Run));
@@ -115,23 +119,181 @@ std::vector<TCompareRow> CompareRows(const std::vector<TNamedRun>& Runs) {
   return Rows;
 }
 
-std::string CompareTable(const std::vector<TNamedRun>& Runs) {
-  std::vector<std::vector<std::string>> Rows = {{"RUN", "DRIVE", "PASS", "THROUGHPUT MiB/s",
-                                                 "MEAN MiB/s", "CACHE", "IN CACHE MiB/s",
-                                                 "AFTER CACHE MiB/s", "LAST MiB/s", "SLOW %",
-                                                 "SLOWEST 1s MiB/s", "END", "DRIFT", "VS RUN 1"}};
+namespace {
+
+// The table's titles, in the order of a row's cells.
+std::vector<std::string> CompareTitles() {
+  return {Localized("실행"),          Localized("드라이브"),        Localized("회차"),
+          Localized("처리량 MiB/s"),  Localized("평균 MiB/s"),      Localized("캐시"),
+          Localized("캐시 내 MiB/s"), Localized("캐시 이후 MiB/s"), Localized("마지막 MiB/s"),
+          Localized("느린 쓰기 %"),   Localized("최저 1초 MiB/s"),  Localized("종료"),
+          Localized("변화"),          Localized("실행 1 대비")};
+}
+
+std::string EndText(const std::string& Key) {
+  if (Key == "cancelled") {
+    return Localized("취소");
+  }
+  if (Key == "failed") {
+    return Localized("실패");
+  }
+  return Localized("완료");
+}
+
+// A row's cells as the titles name them.
+std::vector<std::string> CompareCells(const TCompareRow& Row) {
   const auto WholeOr = [](const std::optional<double>& Value) {
     return Value ? SpeedText(*Value) : Missing;
   };
-  for (const TCompareRow& Row : CompareRows(Runs)) {
-    Rows.push_back({Row.Run, Row.Drive, std::to_string(Row.Pass), SpeedText(Row.Throughput),
-                    std::to_string(Row.MeanSpeed),
-                    Row.Judged ? (Row.CacheMiB ? SizeText(*Row.CacheMiB) : "none") : Missing,
-                    WholeOr(Row.InCacheSpeed), WholeOr(Row.PostCacheSpeed), WholeOr(Row.LastSpeed),
-                    FormatFixed(Row.SlowSharePct, 1, "."), WholeOr(Row.Slowest1sSpeed), Row.End,
-                    DriftText(Row.DriftPct), DriftText(Row.VsFirstRunPct)});
+  return {Row.Run,
+          Row.Drive,
+          std::to_string(Row.Pass),
+          SpeedText(Row.Throughput),
+          std::to_string(Row.MeanSpeed),
+          Row.Judged ? (Row.CacheMiB ? SizeText(*Row.CacheMiB) : Localized("없음")) : Missing,
+          WholeOr(Row.InCacheSpeed),
+          WholeOr(Row.PostCacheSpeed),
+          WholeOr(Row.LastSpeed),
+          FormatFixed(Row.SlowSharePct, 1, "."),
+          WholeOr(Row.Slowest1sSpeed),
+          EndText(Row.End),
+          DriftText(Row.DriftPct),
+          DriftText(Row.VsFirstRunPct)};
+}
+
+std::size_t WidestLine(const std::string& Text) {
+  std::size_t Widest = 0;
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    std::size_t End = Text.find('\n', Start);
+    if (End == std::string::npos) {
+      End = Text.size();
+    }
+    Widest = std::max(Widest, DisplayWidth(std::string_view(Text).substr(Start, End - Start)));
+    Start = End + 1;
   }
-  return AlignedColumns(Rows);
+  return Widest;
+}
+
+// Text padded with spaces to Width terminal columns.
+std::string Padded(const std::string& Text, std::size_t Width) {
+  const std::size_t Shown = DisplayWidth(Text);
+  return Shown >= Width ? Text : Text + std::string(Width - Shown, ' ');
+}
+
+// One block per run: its name and drive, then each pass's figures as "title  value" pairs, as
+// many to a line as Width takes (at least one).
+std::string StackedTable(const std::vector<TCompareRow>& Rows, std::size_t Width) {
+  const std::vector<std::string> Titles = CompareTitles();
+  constexpr std::size_t FirstFigure = 3;  // after the run, the drive and the pass
+  constexpr std::size_t Indent = 4;
+  constexpr std::size_t Gap = 3;
+  std::size_t TitleWidth = 0;
+  for (std::size_t Index = FirstFigure; Index < Titles.size(); ++Index) {
+    TitleWidth = std::max(TitleWidth, DisplayWidth(Titles[Index]));
+  }
+  std::vector<std::vector<std::string>> Cells;
+  std::size_t ValueWidth = 0;
+  for (const TCompareRow& Row : Rows) {
+    Cells.push_back(CompareCells(Row));
+    for (std::size_t Index = FirstFigure; Index < Cells.back().size(); ++Index) {
+      ValueWidth = std::max(ValueWidth, DisplayWidth(Cells.back()[Index]));
+    }
+  }
+  const std::size_t PairWidth = TitleWidth + 2 + ValueWidth;
+  const std::size_t PerLine =
+      Width > Indent + PairWidth
+          ? std::max<std::size_t>(1, (Width - Indent + Gap) / (PairWidth + Gap))
+          : 1;
+  std::string Out;
+  for (std::size_t RowIndex = 0; RowIndex < Rows.size(); ++RowIndex) {
+    const std::vector<std::string>& Row = Cells[RowIndex];
+    if (RowIndex == 0 || Rows[RowIndex - 1].RunIndex != Rows[RowIndex].RunIndex) {
+      // The run's name and drive, on two lines where one would not fit; a name longer than
+      // the width is the user's own and stays whole.
+      Out += RowIndex == 0 ? "" : "\n";
+      const std::string Both = Row[0] + ": " + Row[1];
+      Out += DisplayWidth(Both) <= Width ? Both + "\n" : Row[0] + "\n  " + Row[1] + "\n";
+    }
+    Out += "  " + Localized("{0}회차", Row[2]) + "\n";
+    std::string Line;
+    std::size_t InLine = 0;
+    for (std::size_t Index = FirstFigure; Index < Row.size(); ++Index) {
+      const std::string Pair = Padded(Titles[Index], TitleWidth + 2) + Row[Index];
+      Line += InLine == 0 ? std::string(Indent, ' ') + Padded(Pair, PairWidth)
+                          : std::string(Gap, ' ') + Padded(Pair, PairWidth);
+      if (++InLine == PerLine || Index + 1 == Row.size()) {
+        while (!Line.empty() && Line.back() == ' ') {
+          Line.pop_back();
+        }
+        Out += Line + "\n";
+        Line.clear();
+        InLine = 0;
+      }
+    }
+  }
+  return Out;
+}
+
+// What tells two drives apart: the serial where both runs know it, else the model.
+bool SameDrive(const TDriveIdentity& One, const TDriveIdentity& Other) {
+  if (!One.Serial.empty() && !Other.Serial.empty()) {
+    return One.Serial == Other.Serial;
+  }
+  return One.Model.empty() || Other.Model.empty() || One.Model == Other.Model;
+}
+
+}  // namespace
+
+std::string CompareTable(const std::vector<TNamedRun>& Runs, std::size_t Width) {
+  const std::vector<TCompareRow> Rows = CompareRows(Runs);
+  std::vector<std::vector<std::string>> Table = {CompareTitles()};
+  for (const TCompareRow& Row : Rows) {
+    Table.push_back(CompareCells(Row));
+  }
+  std::string Wide = AlignedColumns(Table);
+  if (Width == 0 || WidestLine(Wide) <= Width) {
+    return Wide;
+  }
+  return StackedTable(Rows, Width);
+}
+
+std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneLine) {
+  bool Differ = false;
+  for (const TNamedRun& Named : Runs) {
+    Differ = Differ || !SameDrive(Runs.front().Run.Drive, Named.Run.Drive);
+  }
+  if (!Differ) {
+    return {};
+  }
+  // Each drive once, with the first file of it: a lab's hundred files stay one readable line.
+  constexpr std::size_t MostNamed = 4;
+  std::vector<const TNamedRun*> Drives;
+  for (const TNamedRun& Named : Runs) {
+    if (std::none_of(Drives.begin(), Drives.end(), [&Named](const TNamedRun* Listed) {
+          return SameDrive(Listed->Run.Drive, Named.Run.Drive);
+        })) {
+      Drives.push_back(&Named);
+    }
+  }
+  std::vector<std::string> Named;
+  for (std::size_t Index = 0; Index < Drives.size() && Index < MostNamed; ++Index) {
+    const TNamedRun& Run = *Drives[Index];
+    std::string Drive = DriveText(Run.Run);
+    if (!Run.Run.Drive.Serial.empty()) {
+      Drive += " " + Localized("(일련번호 {0})", Run.Run.Drive.Serial);
+    }
+    Named.push_back(EscapeControlCharacters(Run.Name) + " = " + EscapeControlCharacters(Drive));
+  }
+  if (Drives.size() > MostNamed) {
+    Named.push_back("... (+" + std::to_string(Drives.size() - MostNamed) + ")");
+  }
+  std::string List;
+  for (const std::string& Each : Named) {
+    List += OneLine ? (List.empty() ? "" : ", ") + Each : "\n  " + Each;
+  }
+  return OneLine ? Localized("서로 다른 드라이브의 결과입니다: {0}", List)
+                 : Localized("서로 다른 드라이브의 결과입니다:") + List;
 }
 
 std::string CsvCell(const std::string& Text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ std::optional<double> DriftSince(const TPassResult& First, const TPassResult& Pa
 
 // The key figures of one pass of a run, as the comparison shows them; none where missing.
 struct TCompareRow {
+  std::size_t RunIndex = 0;  // the run's place among those compared
   std::string Run;
   std::string Drive;  // the model, else the folder
   std::int32_t Pass = 0;
@@ -60,8 +62,17 @@ std::vector<TCompareRow> CompareRows(const std::vector<TNamedRun>& Runs);
 // titles: the run, its drive, the pass, its throughput and mean speed, cache size, speeds in and
 // after the cache and at the end, the slow share, the slowest second, how the pass ended, and
 // two drifts of the throughput: since the run's first pass (endurance) and against the same pass
-// of the first run (before and after). "-" where a figure is missing.
-std::string CompareTable(const std::vector<TNamedRun>& Runs);
+// of the first run (before and after). "-" where a figure is missing. Titles and words in the
+// text language. When the table is wider than Width terminal columns, one block a run instead:
+// its name and drive, then each pass's figures as title and value, as many to a line as fit.
+// Width 0: always the table.
+std::string CompareTable(const std::vector<TNamedRun>& Runs, std::size_t Width = 0);
+
+// The line that says the runs come from different drives (by serial where both know it, else by
+// model), naming each drive once with its first run (the first four, then how many more); empty
+// when they do not, or cannot be told apart. OneLine false: each drive on a line of its own,
+// indented, under the warning.
+std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneLine = true);
 
 // The same rows as CSV for a spreadsheet (RFC 4180: CR LF line ends, a header line, cells with
 // a comma, quote or line end quoted, quotes doubled): numbers with a "." and without units (MiB,

@@ -214,9 +214,43 @@ json ClosesToJson(const std::vector<TPassClose>& Closes) {
   return Array;
 }
 
+template <typename T>
+json FigureOrNull(const std::optional<T>& Figure) {
+  return Figure ? json(*Figure) : json();
+}
+
+// A figure that files of an older layout do not have: none when absent or null.
+template <typename T>
+std::optional<T> OptionalFigure(const json& Object, const char* Key, T Least = T{}) {
+  const auto Found = Object.find(Key);
+  if (Found == Object.end() || Found->is_null()) {
+    return std::nullopt;
+  }
+  return FigureOf<T>(*Found, Key, Least);
+}
+
+std::string OptionalText(const json& Object, const char* Key) {
+  const auto Found = Object.find(Key);
+  return Found == Object.end() ? std::string() : TextOf(*Found);
+}
+
+json VolumeToJson(const TRunVolume& Volume) {
+  return {{"filesystem", TextOrNull(Volume.Filesystem)},
+          {"size_bytes", FigureOrNull(Volume.SizeBytes)},
+          {"free_bytes_at_start", FigureOrNull(Volume.FreeBytesAtStart)}};
+}
+
+TRunVolume VolumeFromJson(const json& Object) {
+  return {OptionalText(Object, "filesystem"), OptionalFigure<std::int64_t>(Object, "size_bytes"),
+          OptionalFigure<std::int64_t>(Object, "free_bytes_at_start")};
+}
+
 json PassToJson(const TPassResult& Pass, const TPassResult& First) {
   return {{"pass", Pass.Number},
           {"start_time", Pass.StartTime},
+          {"end_time", TextOrNull(Pass.EndTime)},
+          {"duration_seconds", FigureOrNull(Pass.DurationSeconds)},
+          {"free_bytes_at_start", FigureOrNull(Pass.FreeBytesAtStart)},
           {"written_mib", Pass.WrittenMiB},
           {"writes", Pass.Writes},
           {"max_mib_s", Pass.MaxSpeed},
@@ -239,6 +273,10 @@ TPassResult PassFromJson(const json& Object) {
   TPassResult Pass;
   Pass.Number = Figure<std::int32_t>(Object, "pass");
   Pass.StartTime = Object.at("start_time").get<std::string>();
+  // Added in version 2.
+  Pass.EndTime = OptionalText(Object, "end_time");
+  Pass.DurationSeconds = OptionalFigure<double>(Object, "duration_seconds");
+  Pass.FreeBytesAtStart = OptionalFigure<std::int64_t>(Object, "free_bytes_at_start");
   Pass.WrittenMiB = Figure<std::int64_t>(Object, "written_mib");
   Pass.Writes = Figure<std::int32_t>(Object, "writes");
   Pass.MaxSpeed = Figure<std::int32_t>(Object, "max_mib_s");
@@ -284,6 +322,8 @@ json RunResultToJson(const TRunResult& Run) {
                    {"program", {{"name", Run.Program}, {"version", Run.Version}}},
                    {"settings", SettingToJson(Run.Setting, Run.Verify)},
                    {"device", std::move(Device)},
+                   {"volume", VolumeToJson(Run.Volume)},
+                   {"block_size_bytes", Run.BlockBytes},
                    {"passes", std::move(Passes)}};
   MapTexts(Document, EscapeResultText);
   return Document;
@@ -315,6 +355,12 @@ TRunResult RunResultFromDocument(const json& Document) {
     // Checked here: the drive's own reader takes the size as it is.
     FigureOf<std::int64_t>(Document.at("device").at("size_bytes"), "device.size_bytes");
     Run.Drive = DriveIdentityFromJson(Document.at("device"));
+    // Version 1 had neither: its writes were of 8 MiB too.
+    if (const auto Volume = Document.find("volume"); Volume != Document.end()) {
+      Run.Volume = VolumeFromJson(*Volume);
+    }
+    Run.BlockBytes =
+        OptionalFigure<std::int64_t>(Document, "block_size_bytes", 1).value_or(RunBlockBytes);
     for (const json& Pass : Document.at("passes")) {
       Run.Passes.push_back(PassFromJson(Pass));
     }

@@ -7,9 +7,10 @@
 
 #include "results/Run.Result.h"
 
-// The version of the result file's layout. Readers refuse a newer major layout; a key added
-// within a version is ignored by older readers.
-inline constexpr int RunResultSchemaVersion = 1;
+// The version of the result file's layout. Readers refuse a newer layout; a key added within a
+// version is ignored by older readers. Version 2 added the volume, the block size and each
+// pass's end time, duration and free space at its start; version 1 files still read.
+inline constexpr int RunResultSchemaVersion = 2;
 
 // The largest result file read, and the most JSON values it may hold (a pass keeps one per
 // 8 MiB write: 64 passes of a 1 TB drive). Together they bound a reader's memory.
@@ -25,7 +26,8 @@ class TResultFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The run as one JSON document: "schema_version", "program", "settings", "device", "passes".
+// The run as one JSON document: "schema_version", "program", "settings", "device", "volume",
+// "block_size_bytes", "passes".
 // Units are in the key names; a figure a pass does not have is null. docs/results.md describes
 // every key.
 nlohmann::json RunResultToJson(const TRunResult& Run);

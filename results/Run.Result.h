@@ -69,6 +69,10 @@ struct TPassClose {
 struct TPassResult {
   std::int32_t Number = 0;  // the pass's number in the run, from 1
   std::string StartTime;    // ISO 8601 with the local offset: "2026-12-10T12:13:05+09:00"
+  std::string EndTime;      // the same, when the pass's summary was written; empty when unknown
+  std::optional<double> DurationSeconds;  // from start to end, as the summary's "테스트 시간"
+  // The volume's space available at the pass's start; none when unknown (an older file).
+  std::optional<std::int64_t> FreeBytesAtStart;
   std::int64_t WrittenMiB = 0;
   std::int32_t Writes = 0;
   std::int32_t MaxSpeed = 0;  // MiB/s, as the summary's lines
@@ -91,6 +95,19 @@ struct TPassResult {
   bool operator==(const TPassResult&) const = default;
 };
 
+// The volume that holds the run's folder, as the run's first pass found it. What is unknown
+// (an older file, a system that would not say) is empty or none.
+struct TRunVolume {
+  std::string Filesystem;  // "ext4", "vfat", "NTFS" ...
+  std::optional<std::int64_t> SizeBytes;
+  std::optional<std::int64_t> FreeBytesAtStart;
+
+  bool operator==(const TRunVolume&) const = default;
+};
+
+// The size of each timed write, and of each read of the verification.
+inline constexpr std::int64_t RunBlockBytes = std::int64_t{8} << 20;
+
 // A whole run: what was asked, of which drive, and every pass.
 struct TRunResult {
   std::string Program = "Varnell";
@@ -98,6 +115,8 @@ struct TRunResult {
   TSetting Setting;
   bool Verify = false;  // whether the run read its files back
   TDriveIdentity Drive;
+  TRunVolume Volume;
+  std::int64_t BlockBytes = RunBlockBytes;
   std::vector<TPassResult> Passes;
 
   bool operator==(const TRunResult&) const = default;

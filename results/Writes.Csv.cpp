@@ -25,8 +25,8 @@ void Put(char*& Cursor, char* End, T Value, char After) {
 constexpr std::size_t FieldCount = 7;
 using TFields = std::array<std::string_view, FieldCount>;
 
-const char* const FieldNames[FieldCount] = {"pass",    "index", "written_mib", "remain_pct",
-                                            "seconds", "mib_s", "temp_c"};
+const char* const FieldNames[FieldCount] = {"pass",    "index", "written_mib",  "remain_pct",
+                                            "seconds", "mib_s", "temperature_c"};
 // A read line: its kind, then a write line's fields up to the speed.
 const char* const ReadFieldNames[FieldCount] = {"read",       "pass",    "index", "read_mib",
                                                 "remain_pct", "seconds", "mib_s"};
@@ -299,7 +299,7 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
     Line.remove_suffix(1);
   }
   if (!FHeaderSeen) {
-    if (Line != WritesCsvHeader) {
+    if (Line != WritesCsvHeader && Line != WritesCsvOldHeader) {
       throw TWritesCsvError(FLineNumber, "the header \"" + std::string(WritesCsvHeader) +
                                              "\" is missing; found " + Quoted(Line));
     }
@@ -311,6 +311,12 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
   }
   if (Line.substr(0, CloseKind.size()) == CloseKind) {
     AddClose(TLineReader(FLineNumber, Line, CloseFieldNames, CloseFieldCount), FPass);
+    return;
+  }
+  if (Line == WritesCsvReadHeader) {
+    if (!FPass) {
+      throw TWritesCsvError(FLineNumber, "the reads' header does not follow the writes of a pass");
+    }
     return;
   }
   if (Line.substr(0, ReadKind.size()) == ReadKind) {

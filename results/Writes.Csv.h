@@ -12,21 +12,29 @@
 #include "analysis/Analysis.Write.h"
 
 // The per-write CSV: a header line, then one line per write,
-//   pass,index,written_mib,remain_pct,seconds,mib_s,temp_c
+//   pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c
 // with "." decimals whatever the locale, LF line ends, index counting a pass's writes from 1,
 // numbers in their shortest form that reads back to the same bits (so seconds recompute the
-// speed exactly), and temp_c empty when no temperature was read.
+// speed exactly), and temperature_c empty when no temperature was read.
 // With verification, a pass's writes are followed by its reads, one line per 8 MiB read,
 //   read,pass,index,read_mib,remain_pct,seconds,mib_s
-// read_mib the MiB read so far in the pass, remain_pct where the block read was written. Without
-// verification there is no such line.
+// read_mib the MiB read so far in the pass, remain_pct where the block read was written; the
+// file's first read line has a header line of its own just before it (WritesCsvReadHeader).
+// Without verification there is no such line.
 // After the last write of each file (every 4 GiB and at the pass's end), the wait of its close
 // (the flush and the close), which counts in the throughput as the writes' own times do:
 //   close,pass,index,written_mib,seconds
 // index and written_mib those of the write it followed.
 
 inline constexpr std::string_view WritesCsvHeader =
+    "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c";
+// The header of files written before the temperature's column had the name the result file
+// gives it; still read.
+inline constexpr std::string_view WritesCsvOldHeader =
     "pass,index,written_mib,remain_pct,seconds,mib_s,temp_c";
+// The read lines' own header: "kind" is the first column, "read" on every read line.
+inline constexpr std::string_view WritesCsvReadHeader =
+    "kind,pass,index,read_mib,remain_pct,seconds,mib_s";
 
 // Appends the write's line, with its LF, to Out. Allocates nothing when Out has room for
 // WritesCsvMaxLine more bytes.
@@ -53,7 +61,8 @@ class TWritesCsvError : public std::runtime_error {
 };
 
 // The passes of a per-write CSV, in the file's order, each with its writes. Accepts CR LF line
-// ends, a UTF-8 byte-order mark, blank lines and a last line without its end. Throws
+// ends, a UTF-8 byte-order mark, blank lines, the older header, the read lines' header where a
+// read line may stand, and a last line without its end. Throws
 // TWritesCsvError for anything else that is not the format: a missing header, a field count
 // other than 7, a number that does not read, a negative time or speed, a pass number that
 // goes back, an index that skips or repeats, a written_mib that does not grow; and for a read

@@ -47,15 +47,25 @@ bool TWritesCsvFile::AppendClose(std::int32_t Pass, const TWriteRecord& Write, d
 }
 
 bool TWritesCsvFile::AppendRead(std::int32_t Pass, const TWriteRecord& Read) {
+  bool Written = true;
+  if (!FReadHeaderWritten) {
+    FReadHeaderWritten = true;
+    // Room for the header and the line after it, so the buffer never grows.
+    if (FBuffer.size() + WritesCsvReadHeader.size() + 1 + WritesCsvMaxLine > BufferBytes) {
+      Written = Flush();
+    }
+    FBuffer += WritesCsvReadHeader;
+    FBuffer += '\n';
+  }
   if (Pass != FReadPass) {
     FReadPass = Pass;
     FReadIndex = 0;
   }
   AppendReadsCsvLine(FBuffer, Pass, ++FReadIndex, Read);
   if (FBuffer.size() + WritesCsvMaxLine > BufferBytes) {
-    return Flush();
+    return Flush() && Written;
   }
-  return true;
+  return Written;
 }
 
 bool TWritesCsvFile::Flush() {

@@ -39,7 +39,8 @@ class TWritesCsvFile {
   // The close that followed the last write appended (Write), which waited Seconds.
   bool AppendClose(std::int32_t Pass, const TWriteRecord& Write, double Seconds);
   // A read of the verification, after the pass's writes (WrittenInMiB: the MiB read so far);
-  // its index counts the reads of each pass from 1. False as for Append.
+  // its index counts the reads of each pass from 1; the first of the file comes after the
+  // reads' header. False as for Append.
   bool AppendRead(std::int32_t Pass, const TWriteRecord& Read);
   // Writes out the lines held back. False when the system refused them.
   bool Flush();
@@ -55,4 +56,5 @@ class TWritesCsvFile {
   std::int32_t FIndex = 0;
   std::int32_t FReadPass = 0;
   std::int32_t FReadIndex = 0;
+  bool FReadHeaderWritten = false;  // once, before the file's first read line
 };

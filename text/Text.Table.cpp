@@ -42,6 +42,21 @@ std::size_t DisplayWidth(std::string_view Text) {
   return Width;
 }
 
+std::string CutToWidth(std::string_view Text, std::size_t Width) {
+  std::size_t Shown = 0;
+  std::size_t Index = 0;
+  while (Index < Text.size()) {
+    std::size_t Next = Index;
+    const std::size_t Columns = IsWide(NextCharacter(Text, Next)) ? 2 : 1;
+    if (Shown + Columns > Width) {
+      break;
+    }
+    Shown += Columns;
+    Index = Next;
+  }
+  return std::string(Text.substr(0, Index));
+}
+
 std::string AlignedColumns(const std::vector<std::vector<std::string>>& Rows) {
   std::vector<std::size_t> Widths;
   for (const std::vector<std::string>& Row : Rows) {

@@ -18,6 +18,11 @@ def speed_text(speed):
     return "-" if speed is None else f"{speed:.0f} MiB/s"
 
 
+def seconds_text(seconds):
+    # Files of schema 1 have no duration.
+    return "-" if seconds is None else f"{seconds:.0f} s"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", nargs="+")
@@ -28,12 +33,12 @@ def main():
     for path in arguments.results:
         with open(path, encoding="utf-8") as file:
             run = json.load(file)
-        if run.get("schema_version", 0) > 1:
+        if run.get("schema_version", 0) > 2:
             sys.exit(f"{path}: written by a newer Varnell (schema {run['schema_version']})")
         runs.append((path, run))
 
     print(f"{'file':24} {'drive':24} {'pass':>4} {'mean':>11} {'cache':>10} "
-          f"{'after cache':>12} {'slow':>6}  end")
+          f"{'after cache':>12} {'slow':>6} {'took':>8}  end")
     for path, run in runs:
         drive = run["device"]["model"] or run["device"]["mount_point"]
         for one in run["passes"]:
@@ -41,7 +46,8 @@ def main():
             print(f"{path[-24:]:24} {drive[:24]:24} {one['pass']:>4} "
                   f"{speed_text(one['mean_mib_s']):>11} {mib_text(analysis['cache_mib']):>10} "
                   f"{speed_text(analysis['post_cache_mib_s']):>12} "
-                  f"{one['slow_share_pct']:>5.1f}%  {one['end']}")
+                  f"{one['slow_share_pct']:>5.1f}% {seconds_text(one.get('duration_seconds')):>8}"
+                  f"  {one['end']}")
 
     if arguments.plot:
         import matplotlib

@@ -50,4 +50,19 @@ std::string FilesystemOf(const std::string& Path) {
   return Known ? "volume " + std::to_string(Information.dwVolumeSerialNumber) : std::string();
 }
 
+std::string FilesystemTypeOf(const std::string& Path) {
+  // The root of the volume that holds the path ("E:\", or a folder a volume is mounted on),
+  // then what the volume calls its filesystem.
+  const std::wstring Wide = Win32::Widen(Path);
+  wchar_t Root[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(Wide.c_str(), Root, MAX_PATH + 1)) {
+    return {};
+  }
+  wchar_t Name[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationW(Root, nullptr, 0, nullptr, nullptr, nullptr, Name, MAX_PATH + 1)) {
+    return {};
+  }
+  return Win32::Narrow(Name);
+}
+
 }  // namespace Platform

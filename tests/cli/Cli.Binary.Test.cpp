@@ -131,7 +131,7 @@ TEST_F(CliBinary, PlotDrawsThePassesChartAtTheEnd) {
       {"--plot", (Capture.Path() / "missing" / "chart.png").string(), Fill.Path().string()},
       Capture.Path().string());
   EXPECT_EQ(Refused.ExitCode, 2);
-  EXPECT_NE(Refused.Errors.find("--plot: folder"), std::string::npos) << Refused.Errors;
+  EXPECT_NE(Refused.Errors.find("--plot: 폴더"), std::string::npos) << Refused.Errors;
   EXPECT_FALSE(HasRandomFiles(Fill.Path()));
 }
 
@@ -180,12 +180,51 @@ TEST_F(CliBinary, TheLanguageComesFromTheOptionTheVariableOrTheLocale) {
       // Not one Korean syllable (UTF-8 lead bytes 0xEA..0xED) in the report or the log.
       const std::regex Hangul("[\xEA-\xED]");
       EXPECT_FALSE(std::regex_search(Run.Output, Hangul)) << Run.Output;
+      EXPECT_FALSE(std::regex_search(Run.Errors, Hangul)) << Run.Errors;
     } else {
       EXPECT_EQ(LogLines[17], "윈도 캐시 효과 : 미적용");
     }
     if (Case.Warning != nullptr) {
       EXPECT_NE(Run.Errors.find(Case.Warning), std::string::npos) << Run.Errors;
     }
+  }
+}
+
+// A refusal speaks the run's language too: its reason and where the options are described.
+TEST_F(CliBinary, ARefusalIsInTheRunsLanguage) {
+  const std::string Missing = (Capture.Path() / "no such folder").string();
+  // As the run names a folder: with its separator at the end.
+  const std::string Named = Missing + "/";
+  const struct {
+    std::vector<std::string> Options;
+    std::vector<std::string> Environment;
+    std::string Said;
+  } Cases[] = {
+      {{},
+       {"VARNELL_LANG=ko"},
+       "varnell-cli: 폴더 \"" + Named +
+           "\"를 쓸 수 없습니다: No such file or directory\n"
+           "옵션은 'varnell-cli --help'로 볼 수 있습니다.\n"},
+      {{"--lang", "en"},
+       {"VARNELL_LANG=ko"},
+       "varnell-cli: folder \"" + Named +
+           "\" cannot be used: No such file or directory\n"
+           "Try 'varnell-cli --help' for the options.\n"},
+      {{},
+       {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES=", "LANGUAGE=", "VARNELL_LANG="},
+       "varnell-cli: folder \"" + Named +
+           "\" cannot be used: No such file or directory\n"
+           "Try 'varnell-cli --help' for the options.\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Environment.front());
+    std::vector<std::string> Arguments = Case.Options;
+    Arguments.push_back(Missing);
+    const TProcessResult Run =
+        RunCliProcess(Arguments, Capture.Path().string(), {}, Case.Environment);
+    EXPECT_EQ(Run.ExitCode, 2);
+    EXPECT_EQ(Run.Errors, Case.Said);
+    EXPECT_EQ(Run.Output, "");
   }
 }
 
@@ -321,7 +360,7 @@ TEST_F(CliBinary, InterruptEndsThePassWithItsSummaryAndRemovesTheFiles) {
       });
   EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
   EXPECT_FALSE(HasRandomFiles(Fill.Path()));
-  EXPECT_NE(Run.Errors.find("cancelling"), std::string::npos) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("varnell-cli: 취소하는 중: "), std::string::npos) << Run.Errors;
   const std::string LastSummaryLine = "평균 속도 50% 미만 구간 : ";
   const std::size_t Last = Run.Output.rfind(LastSummaryLine);
   ASSERT_NE(Last, std::string::npos) << Run.Output;
@@ -351,7 +390,7 @@ TEST_F(CliBinary, SigtermAndSighupCancelLikeCtrlC) {
                       });
     EXPECT_EQ(Run.ExitCode, 0) << Signal << ": " << Run.Errors;
     EXPECT_FALSE(HasRandomFiles(Fill.Path())) << Signal;
-    EXPECT_NE(Run.Errors.find("cancelling"), std::string::npos) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("varnell-cli: 취소하는 중: "), std::string::npos) << Run.Errors;
   }
 }
 
@@ -367,7 +406,8 @@ TEST_F(CliBinary, AClosedOutputCancelsAndTheRunStillCleansUp) {
             "***************************************\nVarnell 6.0.5\n제작자 : Varnell\n");
   EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;  // ended by itself, not by SIGPIPE (141)
   EXPECT_FALSE(HasRandomFiles(Fill.Path()));
-  EXPECT_NE(Run.Errors.find("the output was closed; cancelling"), std::string::npos) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("varnell-cli: 출력이 닫혀 취소합니다\n"), std::string::npos)
+      << Run.Errors;
   // The pass ended in order: its summary reached the log.
   const std::string Logged = ReadWholeFile(Log);
   EXPECT_NE(Logged.find("평균 속도 50% 미만 구간 : "), std::string::npos) << Logged;
@@ -428,8 +468,8 @@ TEST_F(CliBinary, ALogLineThatCannotBeWrittenIsSaidOnceAndEndsWithOne) {
     Arguments.insert(Arguments.end(), {"--leave", Fill.LeaveForFourWrites(), Fill.Path().string()});
     const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 1) << Run.Errors;
-    const std::string Said = "varnell-cli: a line could not be written to the log file \"" +
-                             Case.Path + "\": No space left on device (code 28)";
+    const std::string Said = "varnell-cli: 로그 파일 \"" + Case.Path +
+                             "\"에 줄을 쓰지 못했습니다: No space left on device (코드 28)";
     const std::size_t First = Run.Errors.find(Said);
     EXPECT_NE(First, std::string::npos) << Run.Errors;
     EXPECT_EQ(Run.Errors.find(Said, First + 1), std::string::npos) << "said more than once";
@@ -445,7 +485,7 @@ TEST_F(CliBinary, TheRunningSystemsFilesystemIsFilledOnlyWhenAllowed) {
   }
   const TProcessResult Refused = RunCliProcess({Target.Path().string()}, Capture.Path().string());
   EXPECT_EQ(Refused.ExitCode, 2);
-  EXPECT_NE(Refused.Errors.find("running system"), std::string::npos) << Refused.Errors;
+  EXPECT_NE(Refused.Errors.find("실행 중인 시스템"), std::string::npos) << Refused.Errors;
   EXPECT_NE(Refused.Errors.find("--allow-system-drive"), std::string::npos);
   EXPECT_TRUE(Refused.Output.empty()) << Refused.Output;
   EXPECT_TRUE(IsEmptyFolder(Target.Path()));
@@ -455,7 +495,7 @@ TEST_F(CliBinary, TheRunningSystemsFilesystemIsFilledOnlyWhenAllowed) {
   const TProcessResult Allowed = RunCliProcess(
       {"--allow-system-drive", "--leave", "100%", Target.Path().string()}, Capture.Path().string());
   EXPECT_TRUE(Allowed.ExitCode == 0 || Allowed.ExitCode == 2) << Allowed.ExitCode;
-  EXPECT_EQ(Allowed.Errors.find("running system"), std::string::npos) << Allowed.Errors;
+  EXPECT_EQ(Allowed.Errors.find("실행 중인 시스템"), std::string::npos) << Allowed.Errors;
   EXPECT_NE(Allowed.Output.find("테스트 회차 : 1"), std::string::npos) << Allowed.Output;
   EXPECT_TRUE(IsEmptyFolder(Target.Path()));
 }
@@ -516,7 +556,7 @@ TEST_F(CliBinary, ASecondRunOnAFolderInUseIsRefusedWithTwo) {
         kill(Child, SIGINT);
       });
   EXPECT_EQ(Second.ExitCode, 2) << Second.Output << Second.Errors;
-  EXPECT_NE(Second.Errors.find("in use by another run"), std::string::npos) << Second.Errors;
+  EXPECT_NE(Second.Errors.find("다른 실행이 쓰고 있습니다"), std::string::npos) << Second.Errors;
   EXPECT_EQ(Second.Output.find("테스트 회차"), std::string::npos) << Second.Output;
   EXPECT_EQ(First.ExitCode, 0) << First.Errors;
   EXPECT_EQ(First.Output.find("오류"), std::string::npos) << First.Output;
@@ -627,7 +667,7 @@ TEST_F(CliBinary, ARefusedRunLeavesEveryOutputAsItWas) {
     bool FolderHeld;
     const char* Says;
   } Cases[] = {
-      {"folder in use", "0MiB", true, "is in use by another run"},
+      {"folder in use", "0MiB", true, "다른 실행이 쓰고 있습니다"},
       {"no room", "1000000000GiB", false, "채울 공간 없음"},
   };
   for (const auto& Case : Cases) {
@@ -820,7 +860,7 @@ TEST_F(CliBinary, CsvHoldsEveryWriteAndAnalyzeReadsItBack) {
   std::istringstream Lines(Text);
   std::string Each;
   std::getline(Lines, Each);
-  EXPECT_EQ(Each, "pass,index,written_mib,remain_pct,seconds,mib_s,temp_c");
+  EXPECT_EQ(Each, "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c");
   int Count = 0;
   int Closes = 0;
   while (std::getline(Lines, Each)) {
@@ -896,7 +936,7 @@ TEST_F(CliBinary, AnalyzeFindsTheCacheOfASavedPassAndRefusesBadFiles) {
       // A bad file after a good one: nothing is printed for either.
       {{"analyze", Good.string(), Bad.string()}, "line 130: seconds"},
       {{"analyze", (Capture.Path() / "missing.csv").string()}, "No such file or directory"},
-      {{"analyze", Capture.Path().string()}, "is a folder"},
+      {{"analyze", Capture.Path().string()}, "파일이 아니라 폴더입니다"},
       {{"analyze"}, "no FILE given"},
       {{"analyze", "--bogus", Good.string()}, "unknown option"},
   };
@@ -951,7 +991,7 @@ TEST_F(CliBinary, AnalyzeAndCompareReadBoundedAndQuoteLittle) {
   const TCase Cases[] = {
       {{"analyze", "/dev/zero"}, "line 1: the line is longer than 1024 bytes"},
       {{"analyze", Huge.string()}, "line 2: the line is longer than 1024 bytes"},
-      {{"compare", "/dev/zero"}, "is not a result file: it is larger than 256 MiB"},
+      {{"compare", "/dev/zero"}, "결과 파일이 아닙니다: 256MiB보다 큽니다"},
   };
   for (const auto& Case : Cases) {
     const TProcessResult Refused = RunCliProcess(Case.Arguments, Capture.Path().string());
@@ -991,7 +1031,7 @@ TEST_F(CliBinary, AnalyzeAndCompareStopWaitingForAFifoAtAnInterrupt) {
       }
       ASSERT_GE(Writer, 0) << "the program never opened the FIFO";
       EXPECT_EQ(Code, 1) << "-2: still running long after the signal";
-      EXPECT_NE(Run.Errors.find("interrupted; nothing was printed"), std::string::npos)
+      EXPECT_NE(Run.Errors.find("중단되어 아무것도 출력하지 않았습니다"), std::string::npos)
           << Run.Errors;
       EXPECT_TRUE(Run.Output.empty());
     }

@@ -1,6 +1,7 @@
 // "varnell-cli compare": result files side by side, and what it says of files it cannot use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "cli/Cli.Run.h"
 #include "results/Run.Json.h"
 #include "text/Number.Text.h"
+#include "text/Text.Table.h"
 
 namespace {
 
@@ -92,6 +94,54 @@ TEST_F(CliCompare, PrintsEveryPassAndDrawsWhenAsked) {
   EXPECT_EQ(Drawn, std::vector<std::string>{"chart.svg 2"});
 }
 
+// Piped, the table keeps to 80 columns: one block a run, in the language asked for, under the
+// warning that the drives differ. The CSV stays rows alone, the warning beside it.
+TEST_F(CliCompare, EightyColumnsWhenPipedWithTheDrivesWarningFirst) {
+  const std::string Before = WriteRun("before.json", 400);
+  const std::string After = WriteRun("after.json", 300);
+  const struct {
+    const char* Language;
+    const char* Warning;
+    const char* Pass;
+  } Cases[] = {
+      {"ko", "서로 다른 드라이브의 결과입니다:\n", "  1회차\n"},
+      {"en", "Results of different drives:\n", "  pass 1\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Language);
+    const TCompareRun Result =
+        RunCompareCommand({"compare", "--lang", Case.Language, Before, After});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
+    EXPECT_EQ(Result.Errors, "");
+    const std::string Names =
+        "  " + Before + " = Disk before.json\n  " + After + " = Disk after.json\n\n";
+    EXPECT_EQ(Result.Output.rfind(Case.Warning + Names, 0), 0u) << Result.Output;
+    const std::string Table = Result.Output.substr(Result.Output.find("\n\n") + 2);
+    const std::string Heading = (Before + ": Disk before.json").size() <= 80
+                                    ? Before + ": Disk before.json\n"
+                                    : Before + "\n  Disk before.json\n";
+    EXPECT_EQ(Table.rfind(Heading + Case.Pass, 0), 0u) << Table;
+    // Every line within 80 columns but the files' names, which are the caller's own.
+    std::size_t Start = 0;
+    for (std::size_t End; (End = Table.find('\n', Start)) != std::string::npos; Start = End + 1) {
+      const std::string Line = Table.substr(Start, End - Start);
+      if (Line != Before && Line != After && Line.find(".json = Disk") == std::string::npos) {
+        EXPECT_LE(DisplayWidth(Line), 80u) << Line;
+      }
+    }
+  }
+  const TCompareRun Csv = RunCompareCommand({"compare", "--csv", "--lang", "en", Before, After});
+  ASSERT_EQ(Csv.ExitCode, 0) << Csv.Errors;
+  EXPECT_EQ(Csv.Output.rfind("run,drive,pass,", 0), 0u) << Csv.Output;
+  EXPECT_EQ(Csv.Errors, "varnell-cli: Results of different drives: " + Before +
+                            " = Disk before.json, " + After + " = Disk after.json\n");
+  // One drive, no warning.
+  const std::string Again = (Folder / "again.json").string();
+  fs::copy_file(Before, Again);
+  const TCompareRun Same = RunCompareCommand({"compare", "--lang", "en", Before, Again});
+  EXPECT_EQ(Same.Output.find("different drives"), std::string::npos) << Same.Output;
+}
+
 TEST_F(CliCompare, FilesItCannotUseAreRefusedByName) {
   const std::string Good = WriteRun("good.json", 400);
   TRunResult Newer;
@@ -102,10 +152,10 @@ TEST_F(CliCompare, FilesItCannotUseAreRefusedByName) {
     const char* Says;
   } Cases[] = {
       {{"compare"}, "needs at least one result FILE"},
-      {{"compare", Good, (Folder / "missing.json").string()}, "cannot read"},
-      {{"compare", Write("notes.txt", "# not JSON")}, "is not a result file"},
+      {{"compare", Good, (Folder / "missing.json").string()}, "을(를) 읽지 못했습니다"},
+      {{"compare", Write("notes.txt", "# not JSON")}, "결과 파일이 아닙니다"},
       {{"compare", Write("newer.json", NewerJson.dump())}, "schema_version 99 is newer"},
-      {{"compare", Good, "--plot", "chart.svg"}, "cannot draw charts"},  // no saver here
+      {{"compare", Good, "--plot", "chart.svg"}, "차트를 그릴 수 없게"},  // no saver here
       {{"compare", Good, "--plot", "chart.jpg"}, "must end in .svg or .png"},
   };
   for (const auto& Case : Cases) {
@@ -156,7 +206,7 @@ TEST_F(CliCompare, FiguresOutOfRangeAreRefusedNamingTheFileAndKey) {
     const TCompareRun Run = RunCompareCommand({"compare", File});
     EXPECT_EQ(Run.ExitCode, 2) << Case.Says;
     EXPECT_EQ(Run.Output, "") << Case.Says;
-    EXPECT_NE(Run.Errors.find("\"" + File + "\" is not a result file: " + Case.Says),
+    EXPECT_NE(Run.Errors.find("\"" + File + "\"은(는) 결과 파일이 아닙니다: " + Case.Says),
               std::string::npos)
         << Run.Errors;
   }
@@ -270,7 +320,13 @@ TEST_F(CliCompare, CsvOfAHundredResultsReadsBackCellForCell) {
   }
   const TCompareRun Result = RunCompareCommand(Arguments);
   ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
-  EXPECT_EQ(Result.Errors, "");
+  // Beside the rows, one line that the drives differ: the first four, then how many more (25
+  // sticks and three others), each name escaped.
+  EXPECT_EQ(Result.Errors.rfind("varnell-cli: 서로 다른 드라이브의 결과입니다: ", 0), 0u)
+      << Result.Errors;
+  EXPECT_NE(Result.Errors.find("run3.json = =HYPERLINK(\"x\"), ... (+24)\n"), std::string::npos)
+      << Result.Errors;
+  EXPECT_EQ(std::count(Result.Errors.begin(), Result.Errors.end(), '\n'), 1);
   const auto Rows = ParseCsv(Result.Output);
   ASSERT_EQ(Rows.size(), 301u);
   EXPECT_EQ(Rows[0], (std::vector<std::string>{

@@ -123,7 +123,7 @@ TEST_F(CliMetricsBinary, ARefusedRunMakesNoFileAndAForeignFileIsNeverReplaced) {
       {"--metrics", Metrics(), "--leave", Fill.LeaveForFourWrites(), Fill.DrivePath()},
       Capture.Path().string());
   EXPECT_EQ(Run.ExitCode, 2) << Run.Errors;
-  EXPECT_NE(Run.Errors.find("is not a metrics file of varnell-cli"), std::string::npos)
+  EXPECT_NE(Run.Errors.find("varnell-cli의 측정값 파일이 아닙니다"), std::string::npos)
       << Run.Errors;
   EXPECT_EQ(ReadWholeFile(Metrics()), "node_mine 1\n");
   EXPECT_EQ(Run.Output, "");

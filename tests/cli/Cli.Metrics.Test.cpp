@@ -99,11 +99,11 @@ TEST(CliMetricsPath, OnlyANewFileOrAnEarlierMetricsFileIsTaken) {
   } Cases[] = {
       {Folder.File("new.prom"), ""},
       {Folder.File("earlier.prom"), ""},
-      {Folder.File("notes.prom"), "is not a metrics file of varnell-cli"},
-      {Folder.File("empty.prom"), "is not a metrics file of varnell-cli"},
-      {Folder.File("folder.prom"), "is not a metrics file of varnell-cli"},
-      {Folder.File("missing/new.prom"), "cannot be used"},
-      {Folder.Path() + "/", "needs a FILE name"},
+      {Folder.File("notes.prom"), "varnell-cli의 측정값 파일이 아닙니다"},
+      {Folder.File("empty.prom"), "varnell-cli의 측정값 파일이 아닙니다"},
+      {Folder.File("folder.prom"), "varnell-cli의 측정값 파일이 아닙니다"},
+      {Folder.File("missing/new.prom"), "를 쓸 수 없습니다"},
+      {Folder.Path() + "/", "파일 이름이 필요합니다"},
   };
   for (const auto& Case : Cases) {
     const std::string Refusal = MetricsPathRefusal(Case.Path);
@@ -118,6 +118,6 @@ TEST(CliMetricsPath, OnlyANewFileOrAnEarlierMetricsFileIsTaken) {
   std::filesystem::create_directory(Folder.File("sub"));
   const std::string Same = MetricsPathRefusal(
       Folder.File("new.prom"), {Folder.File("log.txt"), Folder.File("sub/../new.prom")});
-  EXPECT_NE(Same.find("is also the file of"), std::string::npos) << Same;
+  EXPECT_NE(Same.find("의 파일이기도 합니다"), std::string::npos) << Same;
   EXPECT_EQ(MetricsPathRefusal(Folder.File("new.prom"), {Folder.File("sub/new.prom"), ""}), "");
 }

@@ -12,6 +12,7 @@
 #include "fakes/Recording.Presenter.h"
 #include "report/Gui.QueueDispatcher.h"
 #include "report/Report.TempFolder.h"
+#include "text/Text.Catalogue.h"
 
 namespace {
 
@@ -51,23 +52,39 @@ struct TCliRig {
   TCliPresenter Presenter{std::make_unique<TRecordingPresenter>(Record), Queue, View, Refused};
 };
 
+// In the run's language: Korean by default, English when asked.
 TEST(CliPresenter, AnInterruptWhileFilesAreDeletedSaysSo) {
-  TCliRig Rig;
-  Rig.View.NoteInterrupt(true);
-  Rig.Presenter.StartDeleting();
-  EXPECT_TRUE(Rig.View.Deleting());
-  Rig.View.NoteInterrupt(true);
-  Rig.View.NoteInterrupt(false);
-  Rig.Presenter.EndDeleting();
-  EXPECT_FALSE(Rig.View.Deleting());
-  Rig.View.NoteInterrupt(false);
+  const struct {
+    const char* Language;
+    const char* Said;
+  } Cases[] = {
+      {"ko",
+       "varnell-cli: 취소하는 중: 지금 쓰는 블록을 마치면 회차를 끝냅니다\n"
+       "varnell-cli: 취소하는 중: 먼저 쓴 파일을 지우고 있습니다. 잠시 기다려 주세요\n"
+       "varnell-cli: 아직 쓴 파일을 지우고 있습니다. 잠시 기다려 주세요\n"
+       "varnell-cli: 아직 회차를 끝내는 중입니다. 잠시 기다려 주세요\n"},
+      {"en",
+       "varnell-cli: cancelling: the pass ends after the current write\n"
+       "varnell-cli: cancelling: the files written are being deleted first, please wait\n"
+       "varnell-cli: still deleting the files written, please wait\n"
+       "varnell-cli: still ending the pass, please wait\n"},
+  };
+  for (const auto& Case : Cases) {
+    SetTextLanguage(Case.Language);
+    TCliRig Rig;
+    Rig.View.NoteInterrupt(true);
+    Rig.Presenter.StartDeleting();
+    EXPECT_TRUE(Rig.View.Deleting());
+    Rig.View.NoteInterrupt(true);
+    Rig.View.NoteInterrupt(false);
+    Rig.Presenter.EndDeleting();
+    EXPECT_FALSE(Rig.View.Deleting());
+    Rig.View.NoteInterrupt(false);
+    SetTextLanguage("ko");
 
-  EXPECT_EQ(Rig.Terminal.Errors(),
-            "varnell-cli: cancelling: the pass ends after the current write\n"
-            "varnell-cli: cancelling: the files written are being deleted first, please wait\n"
-            "varnell-cli: still deleting the files written, please wait\n"
-            "varnell-cli: still ending the pass, please wait\n");
-  EXPECT_EQ(Rig.Record->Calls(), (std::vector<std::string>{"StartDeleting", "EndDeleting"}));
+    EXPECT_EQ(Rig.Terminal.Errors(), Case.Said);
+    EXPECT_EQ(Rig.Record->Calls(), (std::vector<std::string>{"StartDeleting", "EndDeleting"}));
+  }
 }
 
 TEST(CliPresenter, ARunCountsAsRefusedWhenItWroteNothing) {

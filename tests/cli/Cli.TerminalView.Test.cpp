@@ -95,9 +95,9 @@ TEST(CliTerminalView, AFailedWriteIsSaidOnceOnTheOtherStreamAndCounts) {
   std::fclose(Unwritable);
   std::fclose(Errors);
   const std::string Said = ReadBytes(Folder.File("errors.txt"));
-  EXPECT_EQ(CountOf(Said, "report lines could not be written to the output"), 1u) << Said;
-  EXPECT_NE(Said.find("varnell-cli: a line could not be written to the log file \"/logs/k.log\": "
-                      "No space left on device (code 28); the file misses lines\n"),
+  EXPECT_EQ(CountOf(Said, "보고 줄을 출력에 쓰지 못했습니다"), 1u) << Said;
+  EXPECT_NE(Said.find("varnell-cli: 로그 파일 \"/logs/k.log\"에 줄을 쓰지 못했습니다: "
+                      "No space left on device (코드 28); 파일에 빠진 줄이 있습니다\n"),
             std::string::npos)
       << Said;
 }

@@ -74,13 +74,13 @@ TEST(DriveListing, JsonListsEachDriveWithItsMountPointAndTemperature) {
   ASSERT_EQ(Keys(Listing), std::set<std::string>{"drives"});
   ASSERT_EQ(Listing["drives"].size(), 2u);
   std::set<std::string> DriveKeys = IdentityKeys;
-  DriveKeys.insert({"mount_point", "temperature_celsius"});
+  DriveKeys.insert({"mount_point", "temperature_c"});
   for (const auto& Drive : Listing["drives"]) {
     EXPECT_EQ(Keys(Drive), DriveKeys);
   }
   EXPECT_EQ(Listing["drives"][0]["mount_point"], "/mnt/data");
-  EXPECT_DOUBLE_EQ(Listing["drives"][0]["temperature_celsius"].get<double>(), 38.85);
-  EXPECT_TRUE(Listing["drives"][1]["temperature_celsius"].is_null());
+  EXPECT_DOUBLE_EQ(Listing["drives"][0]["temperature_c"].get<double>(), 38.85);
+  EXPECT_TRUE(Listing["drives"][1]["temperature_c"].is_null());
   EXPECT_EQ(DriveListingJson({}), nlohmann::json::parse(R"({"drives": []})"));
 }
 

@@ -10,7 +10,7 @@ sed -n '/^```json$/,/^```$/p' "$Source/docs/results.md" | sed '1d;$d' >"$Scratch
 Output=$(python3 "$Source/docs/examples/read_result.py" "$Scratch/run.json")
 echo "$Output"
 Row=$(sed -n 2p <<<"$Output")
-for Expected in "Flash Disk" " 1 " "385 MiB/s" "4.0 GiB" "183 MiB/s" "12.5%" "completed"; do
+for Expected in "Flash Disk" " 1 " "385 MiB/s" "4.0 GiB" "183 MiB/s" "12.5%" "90 s" "completed"; do
   if [[ $Row != *"$Expected"* ]]; then
     echo "FAIL: \"$Expected\" missing from the pass's row: $Row"
     exit 1

@@ -12,6 +12,7 @@
 #include "engine/Scratch.Volume.h"
 #include "platform/Platform.Files.h"
 #include "platform/Platform.LogFile.h"
+#include "platform/Platform.SystemPlaces.h"
 
 namespace {
 
@@ -52,6 +53,20 @@ std::vector<std::string> Names(const std::filesystem::path& Folder) {
   }
   std::sort(Names.begin(), Names.end());
   return Names;
+}
+
+// The filesystem's kind as the mount table names it, for a folder deep inside it too; nothing
+// for a path that is not there.
+TEST(LinuxFiles, TheFilesystemTypeIsTheMountTablesName) {
+  TMountedVolume Small("-t tmpfs -o size=1m tmpfs");
+  if (!Small.Mounted()) {
+    GTEST_SKIP() << "needs a small tmpfs (root)";
+  }
+  std::filesystem::create_directories(Small.Path() / "a" / "b");
+  EXPECT_EQ(Platform::FilesystemTypeOf(Small.Path().string()), "tmpfs");
+  EXPECT_EQ(Platform::FilesystemTypeOf((Small.Path() / "a" / "b").string()), "tmpfs");
+  EXPECT_EQ(Platform::FilesystemTypeOf((Small.Path() / "missing").string()), "");
+  EXPECT_EQ(Platform::FilesystemTypeOf("/proc/self"), "proc");
 }
 
 // A result file saved again on a full volume keeps the previous document whole, and nothing

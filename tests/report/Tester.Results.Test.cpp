@@ -36,6 +36,7 @@ TEST(TesterResults, APassEndsCompletedCancelledOrFailedWithTheSummarysFigures) {
     TPresenterRig Rig(Setting);
     Rig.OnWorkerServed([&] {
       Rig.Pass(1, 875, {100, 40, 50, 200});
+      Rig.Clock.Advance(90.5 / 86400);
       if (Case.Ending == TEnding::WriteError) {
         Rig->PrintError({"WriteFile", "/mnt/fake/Randomfile0", 5, "Input/output error", ""});
         // The files it could not delete afterwards add no pass.
@@ -67,6 +68,13 @@ TEST(TesterResults, APassEndsCompletedCancelledOrFailedWithTheSummarysFigures) {
     EXPECT_DOUBLE_EQ(Pass.RemainPctFirst, 86.7);
     EXPECT_DOUBLE_EQ(Pass.RemainPctLast, 84.3);
     EXPECT_EQ(Pass.StartTime.size(), 25u) << Pass.StartTime;  // 2026-12-10T12:13:05+09:00
+    EXPECT_EQ(Pass.EndTime.size(), 25u) << Pass.EndTime;
+    EXPECT_GE(Pass.EndTime, Pass.StartTime);
+    // However the pass ended, from its start to its end by the presenter's clock.
+    EXPECT_EQ(Pass.DurationSeconds, 90.5);
+    EXPECT_EQ(Pass.FreeBytesAtStart, 875 * MiB);
+    EXPECT_EQ(Run.Volume.FreeBytesAtStart, 875 * MiB);
+    EXPECT_EQ(Run.Volume.SizeBytes, Rig.Disk.SizeInByte);
     if (Case.Ending == TEnding::WriteError) {
       ASSERT_TRUE(Pass.Error.has_value());
       EXPECT_EQ(Pass.Error->Operation, "WriteFile");

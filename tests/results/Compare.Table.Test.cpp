@@ -3,9 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "text/Text.Catalogue.h"
+#include "text/Text.Table.h"
+
 namespace {
+
+// The texts in Language for one test; Korean again after it.
+struct TLanguageScope {
+  explicit TLanguageScope(const char* Language) { SetTextLanguage(Language); }
+  ~TLanguageScope() { SetTextLanguage("ko"); }
+  TLanguageScope(const TLanguageScope&) = delete;
+  TLanguageScope& operator=(const TLanguageScope&) = delete;
+};
 
 TPassResult Pass(std::int32_t Number, std::int64_t Mean, std::optional<std::int64_t> CacheMiB,
                  TPassEnd End = TPassEnd::Completed) {
@@ -49,7 +61,7 @@ std::vector<std::string> Cells(const std::string& Line) {
   return Result;
 }
 
-TEST(CompareTable, EveryPassOfEveryRunWithItsDrifts) {
+std::vector<TNamedRun> BeforeAndAfter() {
   TNamedRun Before{"before.json", {}};
   Before.Run.Drive.Model = "Flash Disk";
   Before.Run.Passes = {Pass(1, 400, 4096), Pass(2, 300, 800)};
@@ -61,8 +73,12 @@ TEST(CompareTable, EveryPassOfEveryRunWithItsDrifts) {
   TooShort.MeanSpeed = 0;
   TooShort.Analysis.Throughput = 3.46;  // a slow drive's, with one decimal
   After.Run.Passes.push_back(TooShort);
+  return {Before, After};
+}
 
-  const std::vector<std::string> Table = Lines(CompareTable({Before, After}));
+TEST(CompareTable, EveryPassOfEveryRunWithItsDrifts) {
+  const TLanguageScope English("en");
+  const std::vector<std::string> Table = Lines(CompareTable(BeforeAndAfter()));
   ASSERT_EQ(Table.size(), 6u);
   using TRow = std::vector<std::string>;
   EXPECT_EQ(Cells(Table[0]), (TRow{"RUN", "DRIVE", "PASS", "THROUGHPUT MiB/s", "MEAN MiB/s",
@@ -80,6 +96,100 @@ TEST(CompareTable, EveryPassOfEveryRunWithItsDrifts) {
                                    "120", "90", "2.3", "13", "completed", "-50.0%", "-"}));
   EXPECT_EQ(Cells(Table[5]), (TRow{"after.json", "/mnt/usb/", "4", "3.5", "0", "-", "-", "-", "-",
                                    "0.0", "-", "completed", "-98.6%", "-"}));
+}
+
+// Korean, the program's own language, by default: the titles and the words of the cells.
+TEST(CompareTable, TitlesAndWordsInTheTextLanguage) {
+  const std::vector<std::string> Table = Lines(CompareTable(BeforeAndAfter()));
+  EXPECT_EQ(Cells(Table[0]), (std::vector<std::string>{
+                                 "실행", "드라이브", "회차", "처리량 MiB/s", "평균 MiB/s", "캐시",
+                                 "캐시 내 MiB/s", "캐시 이후 MiB/s", "마지막 MiB/s", "느린 쓰기 %",
+                                 "최저 1초 MiB/s", "종료", "변화", "실행 1 대비"}));
+  EXPECT_EQ(Cells(Table[3])[5], "없음");
+  EXPECT_EQ(Cells(Table[3])[11], "취소");
+  EXPECT_EQ(Cells(Table[1])[11], "완료");
+}
+
+// Wider than the terminal: one block a run, every line within the width (Hangul counted as two
+// columns), each figure still there once a pass; the table as it is where it fits.
+TEST(CompareTable, TooWideForTheTerminalStacksOneBlockARun) {
+  for (const char* Language : {"ko", "en"}) {
+    SCOPED_TRACE(Language);
+    const TLanguageScope Scope(Language);
+    const std::vector<TNamedRun> Runs = BeforeAndAfter();
+    const std::string Wide = CompareTable(Runs);
+    EXPECT_EQ(CompareTable(Runs, 300), Wide);
+    std::size_t WideWidth = 0;
+    for (const std::string& Line : Lines(Wide)) {
+      WideWidth = std::max(WideWidth, DisplayWidth(Line));
+    }
+    ASSERT_GT(WideWidth, 80u) << Wide;
+    EXPECT_EQ(CompareTable(Runs, WideWidth), Wide);
+
+    for (const std::size_t Width : {std::size_t{80}, std::size_t{60}}) {
+      SCOPED_TRACE(Width);
+      const std::string Stacked = CompareTable(Runs, Width);
+      const std::vector<std::string> StackedLines = Lines(Stacked);
+      for (const std::string& Line : StackedLines) {
+        EXPECT_LE(DisplayWidth(Line), Width) << Line;
+      }
+      // A block a run, under its name and drive, a blank line between.
+      EXPECT_EQ(StackedLines[0], "before.json: Flash Disk");
+      EXPECT_NE(std::find(StackedLines.begin(), StackedLines.end(), "after.json: /mnt/usb/"),
+                StackedLines.end());
+      EXPECT_EQ(std::count(StackedLines.begin(), StackedLines.end(), ""), 1);
+      // Pass 2 of the first run: its drift since pass 1 beside its title.
+      const std::string Drift = std::string(Language) == "ko" ? "변화" : "DRIFT";
+      EXPECT_NE(Stacked.find(Drift), std::string::npos);
+      EXPECT_NE(Stacked.find("-25.0%"), std::string::npos) << Stacked;
+      EXPECT_NE(Stacked.find("-98.6%"), std::string::npos) << Stacked;
+      EXPECT_NE(Stacked.find(std::string(Language) == "ko" ? "  3회차\n" : "  pass 3\n"),
+                std::string::npos)
+          << Stacked;
+    }
+    // Too narrow for two figures a line: one a line, still every one.
+    const std::vector<std::string> Narrow = Lines(CompareTable(Runs, 30));
+    const std::vector<std::string> At80 = Lines(CompareTable(Runs, 80));
+    EXPECT_GT(Narrow.size(), At80.size());
+  }
+}
+
+// Runs of different drives are said so, naming each; the serial decides where both runs know
+// it, else the model; a run that knows neither cannot be told apart and warns of nothing.
+TEST(CompareTable, DifferentDrivesAreNamedInTheWarning) {
+  const auto Run = [](const char* Name, const char* Model, const char* Serial) {
+    TNamedRun Named{Name, {}};
+    Named.Run.Drive.Model = Model;
+    Named.Run.Drive.Serial = Serial;
+    return Named;
+  };
+  const struct {
+    std::vector<TNamedRun> Runs;
+    bool Warns;
+  } Cases[] = {
+      {{Run("a.json", "Disk A", "1"), Run("b.json", "Disk A", "1")}, false},
+      {{Run("a.json", "Disk A", "1"), Run("b.json", "Disk A", "2")}, true},
+      {{Run("a.json", "Disk A", "1"), Run("b.json", "Disk A (fw 2)", "1")}, false},
+      {{Run("a.json", "Disk A", ""), Run("b.json", "Disk B", "")}, true},
+      {{Run("a.json", "Disk A", "1"), Run("b.json", "Disk A", "")}, false},
+      {{Run("a.json", "", ""), Run("b.json", "Disk B", "2")}, false},
+      {{Run("a.json", "Disk A", ""), Run("b.json", "Disk A", ""), Run("c.json", "Disk C", "")},
+       true},
+      {{Run("a.json", "Disk A", "1")}, false},
+  };
+  for (const auto& Case : Cases) {
+    const std::string Warning = DifferentDrivesWarning(Case.Runs);
+    EXPECT_EQ(!Warning.empty(), Case.Warns) << Case.Runs.back().Name << ": " << Warning;
+  }
+  EXPECT_EQ(DifferentDrivesWarning(Cases[1].Runs),
+            "서로 다른 드라이브의 결과입니다: a.json = Disk A (일련번호 1), b.json = Disk A "
+            "(일련번호 2)");
+  const TLanguageScope English("en");
+  EXPECT_EQ(DifferentDrivesWarning(Cases[3].Runs),
+            "Results of different drives: a.json = Disk A, b.json = Disk B");
+  // Above a table: a drive a line, the same drive once.
+  EXPECT_EQ(DifferentDrivesWarning(Cases[6].Runs, false),
+            "Results of different drives:\n  a.json = Disk A\n  c.json = Disk C");
 }
 
 TEST(CompareTable, DriftNeedsABaseAboveZero) {

@@ -42,10 +42,14 @@ TRunResult ExampleRun() {
   Run.Drive.Rotational = false;
   Run.Drive.Removable = true;
   Run.Drive.SizeInByte = 31914983424;
+  Run.Volume = {"vfat", 31910789120, 31000000000};
 
   TPassResult First;
   First.Number = 1;
   First.StartTime = "2026-12-10T12:13:05+09:00";
+  First.EndTime = "2026-12-10T12:19:41+09:00";
+  First.DurationSeconds = 396.125;
+  First.FreeBytesAtStart = 31000000000;
   First.Analysis = Analysed(TCurve(3).Steady(100, 900, 0.2).Steady(300, 90, 0.2));
   First.WrittenMiB = First.Analysis.WrittenMiB;
   First.Writes = First.Analysis.WriteCount;
@@ -72,7 +76,7 @@ TRunResult ExampleRun() {
 
 TEST(RunJson, KeysCarryTheirUnitsAndEveryPassItsEnd) {
   const json Document = RunResultToJson(ExampleRun());
-  EXPECT_EQ(Document.at("schema_version"), 1);
+  EXPECT_EQ(Document.at("schema_version"), 2);
   EXPECT_EQ(Document.at("program"), json::parse(R"({"name": "Varnell", "version": "6.0.5"})"));
   EXPECT_EQ(Document.at("settings"), json::parse(R"({
     "folder": "/mnt/usb/", "leave": {"amount": 10, "unit": "percent"}, "step_pct": 1.0,
@@ -84,11 +88,17 @@ TEST(RunJson, KeysCarryTheirUnitsAndEveryPassItsEnd) {
   EXPECT_EQ(Device.at("firmware"), nullptr);
   EXPECT_EQ(Device.at("bus"), "usb");
   EXPECT_EQ(Device.at("size_bytes"), 31914983424);
+  EXPECT_EQ(Document.at("volume"), json::parse(R"({"filesystem": "vfat",
+    "size_bytes": 31910789120, "free_bytes_at_start": 31000000000})"));
+  EXPECT_EQ(Document.at("block_size_bytes"), 8388608);
 
   const json& Passes = Document.at("passes");
   ASSERT_EQ(Passes.size(), 2u);
   const json& First = Passes[0];
   EXPECT_EQ(First.at("start_time"), "2026-12-10T12:13:05+09:00");
+  EXPECT_EQ(First.at("end_time"), "2026-12-10T12:19:41+09:00");
+  EXPECT_EQ(First.at("duration_seconds"), 396.125);
+  EXPECT_EQ(First.at("free_bytes_at_start"), 31000000000);
   EXPECT_EQ(First.at("written_mib"), 3200);
   EXPECT_EQ(First.at("writes"), 400);
   EXPECT_EQ(First.at("max_mib_s"), 1400);
@@ -106,6 +116,10 @@ TEST(RunJson, KeysCarryTheirUnitsAndEveryPassItsEnd) {
   EXPECT_EQ(First.at("remain_pct_last"), 10.5);
   const json& Second = Passes[1];
   EXPECT_EQ(Second.at("analysis").at("too_short"), true);
+  // A pass whose end was never stated has null, never a made-up time.
+  for (const char* Key : {"end_time", "duration_seconds", "free_bytes_at_start"}) {
+    EXPECT_EQ(Second.at(Key), nullptr) << Key;
+  }
   EXPECT_EQ(Second.at("verify"), nullptr);
   EXPECT_EQ(Second.at("end"), "failed");
   EXPECT_EQ(Second.at("error"), json::parse(R"({"operation": "WriteFile",
@@ -131,9 +145,35 @@ TEST(RunJson, NamesThatAreNotUtf8AreWrittenEscapedAndReadBack) {
   EXPECT_EQ(ParseRunResult(Text), Run);
 }
 
+// A file of the first layout, from before the volume, the block size and the passes' ends
+// were kept: it reads, with those unknown, and the rest as it was.
+TEST(RunJson, AFileOfTheFirstLayoutStillReads) {
+  json Old = RunResultToJson(ExampleRun());
+  Old["schema_version"] = 1;
+  Old.erase("volume");
+  Old.erase("block_size_bytes");
+  for (json& Pass : Old["passes"]) {
+    for (const char* Key : {"end_time", "duration_seconds", "free_bytes_at_start"}) {
+      Pass.erase(Key);
+    }
+  }
+  TRunResult Expected = ExampleRun();
+  Expected.Volume = {};
+  Expected.Passes[0].EndTime.clear();
+  Expected.Passes[0].DurationSeconds.reset();
+  Expected.Passes[0].FreeBytesAtStart.reset();
+  const TRunResult Read = ParseRunResult(Old.dump());
+  EXPECT_EQ(Read, Expected);
+  EXPECT_EQ(Read.BlockBytes, 8 << 20);
+}
+
 TEST(RunJson, WhatIsNotAResultIsRefusedWithTheReason) {
   json Newer = RunResultToJson(ExampleRun());
-  Newer["schema_version"] = 2;
+  Newer["schema_version"] = 3;
+  json NoBlock = RunResultToJson(ExampleRun());
+  NoBlock["block_size_bytes"] = 0;
+  json BadFree = RunResultToJson(ExampleRun());
+  BadFree["passes"][0]["free_bytes_at_start"] = -5;
   json Broken = RunResultToJson(ExampleRun());
   Broken["passes"][0].erase("writes");
   json BadEnd = RunResultToJson(ExampleRun());
@@ -144,7 +184,9 @@ TEST(RunJson, WhatIsNotAResultIsRefusedWithTheReason) {
   } Cases[] = {
       {"{\"passes\": [", "parse error"},
       {"[1, 2]", "no \"schema_version\""},
-      {Newer.dump(), "schema_version 2 is newer"},
+      {Newer.dump(), "schema_version 3 is newer"},
+      {NoBlock.dump(), "block_size_bytes 0 is not"},
+      {BadFree.dump(), "free_bytes_at_start -5 is not"},
       {Broken.dump(), "writes"},
       {BadEnd.dump(), "\"paused\" is not completed"},
   };

@@ -37,6 +37,35 @@ TEST(WritesCsvFile, HeaderAtOnceLinesByPassAndEverythingOnFlush) {
   EXPECT_EQ(Text.substr(Text.rfind('\n', Text.size() - 2) + 1, 4), "2,3,");
 }
 
+// Two passes with their read-backs: the reads' header comes once, just before the file's first
+// read line, and the file reads back to the same passes.
+TEST(WritesCsvFile, ReadLinesHaveTheirOwnHeaderOnce) {
+  TTempFolder Folder;
+  const std::string Path = Folder.File("verified.csv");
+  const std::vector<TWriteRecord> Writes = TCurve(4).Steady(2, 400, 0.35);
+  const std::vector<TWriteRecord> Reads = TCurve(5).Steady(2, 300, 0.35);
+  {
+    TWritesCsvFile File(Path);
+    for (const std::int32_t Pass : {1, 2}) {
+      for (const TWriteRecord& Write : Writes) {
+        ASSERT_TRUE(File.Append(Pass, Write));
+      }
+      for (const TWriteRecord& Read : Reads) {
+        ASSERT_TRUE(File.AppendRead(Pass, Read));
+      }
+    }
+  }
+  const std::string Text = ReadBytes(Path);
+  const std::string ReadHeader = std::string(WritesCsvReadHeader) + "\n";
+  const std::size_t At = Text.find(ReadHeader);
+  ASSERT_NE(At, std::string::npos) << Text;
+  EXPECT_EQ(Text.compare(At + ReadHeader.size(), 7, "read,1,"), 0) << Text;
+  EXPECT_EQ(Text.find(ReadHeader, At + 1), std::string::npos) << "once only: " << Text;
+  EXPECT_EQ(Text.find("read,", 0), At + ReadHeader.size()) << "before the first read line";
+  EXPECT_EQ(ParseWritesCsv(Text),
+            (std::vector<TPassWrites>{{1, Writes, Reads}, {2, Writes, Reads}}));
+}
+
 TEST(WritesCsvFile, LongPassGoesOutInPiecesAndReadsBackWhole) {
   TTempFolder Folder;
   const std::string Path = Folder.File("long.csv");
