@@ -46,7 +46,7 @@ TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered,
     return Analysis;
   }
   TPassFigures& Figures = Analysis.Figures.emplace();
-  Figures.Phases = FindPhases(Writes, Timeline);
+  Figures.Phases = Rest ? FindPhasesAroundRest(Writes, *Rest) : FindPhases(Writes, Timeline);
   (Buffered ? Figures.Memory : Figures.Cache) = FindCache(Figures.Phases, Timeline);
   Figures.LastSpeed = Figures.Phases.back().Speed;
   Figures.Speeds = SpeedPercentiles(Writes);

@@ -21,7 +21,42 @@ std::vector<TWriteRecord> WritesFrom(std::span<const TWriteRecord> Writes, std::
   return After;
 }
 
+// The phases of writes [From, To) of the pass, numbered as in the pass.
+std::vector<TPhase> PhasesOf(std::span<const TWriteRecord> Writes, std::size_t From,
+                             std::size_t To) {
+  const std::vector<TWriteRecord> Part = WritesFrom(Writes.first(To), From);
+  std::vector<TPhase> Phases = FindPhases(Part, TWriteTimeline(Part));
+  const std::int32_t MiBBefore = From == 0 ? 0 : Writes[From - 1].WrittenInMiB;
+  for (TPhase& Phase : Phases) {
+    Phase.FirstWrite += static_cast<std::int32_t>(From);
+    Phase.FromMiB += MiBBefore;
+    Phase.ToMiB += MiBBefore;
+  }
+  return Phases;
+}
+
 }  // namespace
+
+std::vector<TPhase> FindPhasesAroundRest(std::span<const TWriteRecord> Writes,
+                                         const TRestPoint& Rest) {
+  const auto At = std::min(static_cast<std::size_t>(std::max(Rest.BeforeWrite, 0)), Writes.size());
+  std::vector<TPhase> Phases = PhasesOf(Writes, 0, At);
+  const std::vector<TPhase> After = PhasesOf(Writes, At, Writes.size());
+  // The two sides at one level are one phase, as neighbours are.
+  if (!Phases.empty() && !After.empty()) {
+    const double Ratio = std::min(Phases.back().Speed, After.front().Speed) /
+                         std::max(Phases.back().Speed, After.front().Speed);
+    if (Ratio >= SameSpeedRatio) {
+      const auto From = static_cast<std::size_t>(Phases.back().FirstWrite);
+      const auto To = static_cast<std::size_t>(After.front().FirstWrite + After.front().WriteCount);
+      Phases.back() = MakePhase(Writes, TWriteTimeline(Writes), From, To);
+      Phases.insert(Phases.end(), After.begin() + 1, After.end());
+      return Phases;
+    }
+  }
+  Phases.insert(Phases.end(), After.begin(), After.end());
+  return Phases;
+}
 
 bool CacheUsedUp(std::span<const TWriteRecord> Writes) {
   if (Writes.size() < static_cast<std::size_t>(MinWritesToJudge)) {

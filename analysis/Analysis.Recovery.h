@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "analysis/Analysis.Phases.h"
 #include "analysis/Analysis.Write.h"
 
 // A rest in the middle of a pass: the writing stopped for Seconds before the write at
@@ -32,6 +34,13 @@ struct TCacheRecovery {
 // lower level (the cache the pass's analysis finds, its slower phase long enough to be one).
 // Meant to be asked as the writes come in; each call analyses all of them.
 bool CacheUsedUp(std::span<const TWriteRecord> Writes);
+
+// The phases of a pass with a rest in it, numbered as in the pass: those of the writes before the
+// rest and those after it, each side found on its own, since the drive that came back from the
+// rest is not the one that went into it (a short slow stretch before it must not join the fast
+// ones on either side into one phase).
+std::vector<TPhase> FindPhasesAroundRest(std::span<const TWriteRecord> Writes,
+                                         const TRestPoint& Rest);
 
 // The recovery that the writes after Rest show. Writes is the whole pass; the rest must lie
 // inside it.
