@@ -58,7 +58,9 @@ void TTesterToView::EndRest(double Seconds) {
   }
   FResting.reset();
   AddStringAtList(Localized("- {0}에 휴식 종료 -", FormatShortDateTime(FNow())));
-  Post([this, Label = FSpeedLabel] { FView.SetCurrSpdText(Label); });
+  // The speed label as it was; with no speed shown yet, the next logging step fills it.
+  const std::string Label = FSpeedLabel.empty() ? Localized("속도 : {0}", "-") : FSpeedLabel;
+  Post([this, Label] { FView.SetCurrSpdText(Label); });
 }
 
 bool TTesterToView::CacheUsedUp() {
