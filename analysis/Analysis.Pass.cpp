@@ -17,7 +17,8 @@ TSpeedPercentiles SpeedPercentiles(std::span<const TWriteRecord> Writes) {
 
 }  // namespace
 
-TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered) {
+TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered,
+                          std::optional<TRestPoint> Rest) {
   const TWriteTimeline Timeline(Writes);
   TPassAnalysis Analysis;
   Analysis.WriteCount = static_cast<std::int32_t>(Writes.size());
@@ -34,11 +35,18 @@ TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered) {
     // whole pass, the drive was busy throughout.
     Analysis.DriveSpeed = Analysis.Throughput;
   }
+  // A rest outside the writes (none followed it) is no rest within the pass.
+  if (Rest && (Rest->BeforeWrite <= 0 || Rest->BeforeWrite >= Analysis.WriteCount)) {
+    Rest.reset();
+  }
+  if (Rest) {
+    Analysis.Recovery = FindRecovery(Writes, *Rest);
+  }
   if (Analysis.WriteCount < MinWritesToJudge) {
     return Analysis;
   }
   TPassFigures& Figures = Analysis.Figures.emplace();
-  Figures.Phases = FindPhases(Writes, Timeline);
+  Figures.Phases = Rest ? FindPhasesAroundRest(Writes, *Rest) : FindPhases(Writes, Timeline);
   (Buffered ? Figures.Memory : Figures.Cache) = FindCache(Figures.Phases, Timeline);
   Figures.LastSpeed = Figures.Phases.back().Speed;
   Figures.Speeds = SpeedPercentiles(Writes);
@@ -46,6 +54,6 @@ TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered) {
   Figures.Slowest10s = SlowestWindow(Timeline, 10.0);
   Figures.Stalls = FindStalls(Writes);
   Figures.Heat = FindHeat(Writes, Figures.Phases);
-  Figures.Timeline = ThroughputTimeline(Timeline);
+  Figures.Timeline = ThroughputTimeline(Timeline, Rest);
   return Analysis;
 }

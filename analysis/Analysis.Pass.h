@@ -8,6 +8,7 @@
 #include "analysis/Analysis.Cache.h"
 #include "analysis/Analysis.Heat.h"
 #include "analysis/Analysis.Phases.h"
+#include "analysis/Analysis.Recovery.h"
 #include "analysis/Analysis.Stalls.h"
 #include "analysis/Analysis.Windows.h"
 #include "analysis/Analysis.Write.h"
@@ -57,12 +58,16 @@ struct TPassAnalysis {
   bool Buffered = false;
   std::optional<double> DriveSpeed;     // MiB/s, buffered only: the drive's, as said above
   std::optional<TPassFigures> Figures;  // none for a pass too short to judge
+  // With a rest in the pass once its cache was used up: what came back of the cache.
+  std::optional<TCacheRecovery> Recovery;
 
   bool TooShort() const { return !Figures; }
   bool operator==(const TPassAnalysis&) const = default;
 };
 
 // The figures of one pass from its writes, in order; Buffered when they went through the
-// system's cache. Pure: no I/O, no clock.
+// system's cache; Rest where the pass stopped writing for a while to let its cache recover.
+// Pure: no I/O, no clock.
 // Throws std::invalid_argument when WrittenInMiB does not increase from write to write.
-TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered = false);
+TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered = false,
+                          std::optional<TRestPoint> Rest = std::nullopt);

@@ -49,8 +49,6 @@ constexpr double IsolatedDeviations = 3.0;
 // 99 % of them, and a 30 % step was found in every pass of 200 writes or more.
 constexpr double PenaltyPerLogBlock = 6.0;
 constexpr double PenaltyBase = 10.0;
-// Neighbouring phases less than 10 % apart are one phase.
-constexpr double SameSpeedRatio = 0.9;
 // A cut stays only where the two phases' mean log speeds differ by at least this many
 // standard errors of the difference, measured on their blocks.
 constexpr double MinCutScore = 5.0;
@@ -379,6 +377,8 @@ std::size_t SmallCacheEnd(const TWriteTimeline& Timeline, std::size_t End, std::
   return Best;
 }
 
+}  // namespace
+
 TPhase MakePhase(std::span<const TWriteRecord> Writes, const TWriteTimeline& Timeline,
                  std::size_t From, std::size_t To) {
   std::vector<std::int32_t> Speeds;
@@ -395,8 +395,6 @@ TPhase MakePhase(std::span<const TWriteRecord> Writes, const TWriteTimeline& Tim
   Phase.MedianSpeed = NearestRankPercentiles(std::move(Speeds), {50.0}).front();
   return Phase;
 }
-
-}  // namespace
 
 std::int32_t MinPhaseWrites(std::size_t WriteCount) {
   const auto Share =

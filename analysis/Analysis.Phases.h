@@ -19,6 +19,14 @@ struct TPhase {
   bool operator==(const TPhase&) const = default;
 };
 
+// Neighbouring phases less than 10 % apart in speed are one phase: what the eye reads as one
+// level on the chart.
+inline constexpr double SameSpeedRatio = 0.9;
+
+// The phase of writes [From, To) of the pass that Writes and Timeline are.
+TPhase MakePhase(std::span<const TWriteRecord> Writes, const TWriteTimeline& Timeline,
+                 std::size_t From, std::size_t To);
+
 // The fewest writes a phase has: 16 writes (128 MiB), or a quarter of a percent of a long pass,
 // so that a 500,000-write pass is not cut into stretches of a few seconds.
 std::int32_t MinPhaseWrites(std::size_t WriteCount);

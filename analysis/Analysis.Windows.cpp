@@ -29,17 +29,32 @@ double SecondsAt(const TWriteTimeline& Timeline, double MiB, std::size_t& Write)
 
 }  // namespace
 
-TThroughputTimeline ThroughputTimeline(const TWriteTimeline& Timeline) {
+TThroughputTimeline ThroughputTimeline(const TWriteTimeline& Timeline,
+                                       std::optional<TRestPoint> Rest) {
   TThroughputTimeline Result;
   const std::size_t Count = Timeline.Count();
   if (Count == 0) {
     return Result;
   }
-  const double Total = Timeline.SecondsBefore(Count);
+  double RestFrom = 0.0;
+  double RestSeconds = 0.0;
+  if (Rest && Rest->BeforeWrite > 0 && static_cast<std::size_t>(Rest->BeforeWrite) < Count &&
+      Rest->Seconds > 0.0) {
+    RestFrom = Timeline.SecondsBefore(static_cast<std::size_t>(Rest->BeforeWrite));
+    RestSeconds = Rest->Seconds;
+  }
+  // Seconds of writing by a moment of the pass's wall time: they stand still during the rest.
+  const auto WritingTime = [RestFrom, RestSeconds](double Wall) {
+    if (RestSeconds <= 0.0 || Wall <= RestFrom) {
+      return Wall;
+    }
+    return Wall <= RestFrom + RestSeconds ? RestFrom : Wall - RestSeconds;
+  };
+  const double Total = Timeline.SecondsBefore(Count) + RestSeconds;
   std::size_t Write = 0;
   double Before = 0.0;
   for (double Second = 1.0; Second <= Total; Second += 1.0) {
-    const double Now = MiBAt(Timeline, Second, Write);
+    const double Now = MiBAt(Timeline, WritingTime(Second), Write);
     Result.PerSecond.push_back(Now - Before);
     Before = Now;
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+
 #include <vector>
+#include "analysis/Analysis.Recovery.h"
 
 #include "analysis/Analysis.Timeline.h"
 
@@ -32,4 +34,8 @@ struct TThroughputTimeline {
   bool operator==(const TThroughputTimeline&) const = default;
 };
 
-TThroughputTimeline ThroughputTimeline(const TWriteTimeline& Timeline);
+// A rest inside the pass is wall time in which nothing was written: its seconds stand in the
+// second by second series as what they were (no MiB), and leave the 1 % series, which follows
+// the writes, as it is.
+TThroughputTimeline ThroughputTimeline(const TWriteTimeline& Timeline,
+                                       std::optional<TRestPoint> Rest = std::nullopt);

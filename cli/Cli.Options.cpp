@@ -29,6 +29,8 @@ namespace {
 struct TFillArguments {
   std::string Leave = "0GiB";
   std::string Step = "0.1";
+  std::string Rest = "0";
+  std::string ProbeRecovery = "0";
   bool Keep = false;
   std::vector<std::string> Folders;
 };
@@ -65,6 +67,17 @@ void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
                "after each pass, read back every file it wrote\n"
                "and check every byte (each 4 KiB carries a stamp\n"
                "of its place); damaged data ends with exit code 3");
+  App.add_option("--rest", Typed.Rest,
+                 "with --repeat: wait SECONDS between passes, writing\n"
+                 "nothing, once a pass's files are deleted (the\n"
+                 "drive's cache may recover); 0 to 86400, default 0")
+      ->type_name("SECONDS");
+  App.add_option("--probe-recovery", Typed.ProbeRecovery,
+                 "once a pass has used up the drive's cache, stop\n"
+                 "writing SECONDS, then go on and report how much\n"
+                 "fast space came back; unbuffered only; 0 to 86400,\n"
+                 "default 0 (never)")
+      ->type_name("SECONDS");
   App.add_option("--log", Setting.RecordPath, "log file (the report lines)")->type_name("FILE");
   App.add_option("--detailed-log", Setting.DetailedRecordPath,
                  "detailed log file (one line per write)")
@@ -160,6 +173,24 @@ std::string ParseStep(const std::string& Text, TUnitSpeed& Step) {
   return {};
 }
 
+// Whole seconds for a rest: a long wait is a day at most, so that a typo of a few digits does
+// not leave a run waiting for years.
+constexpr std::int32_t MaxRestSeconds = 86400;
+
+std::string ParseSeconds(const std::string& Option, const std::string& Text,
+                         std::int32_t& Seconds) {
+  const bool Digits =
+      !Text.empty() && Text.size() <= 9 &&
+      std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+  const long Value = Digits ? std::strtol(Text.c_str(), nullptr, 10) : -1;
+  if (Value < 0 || Value > MaxRestSeconds) {
+    return Option + " must be whole seconds from 0 to " + std::to_string(MaxRestSeconds) + ": \"" +
+           Text + "\"";
+  }
+  Seconds = static_cast<std::int32_t>(Value);
+  return {};
+}
+
 // "varnell-cli compare FILE... [--plot IMAGE] [--csv]": saved results side by side.
 CLI::App* DescribeCompare(CLI::App& App, TCliParseResult& Result) {
   CLI::App* Compare =
@@ -204,6 +235,22 @@ std::string FinishFill(const CLI::App& App, const TFillArguments& Typed, TSettin
   }
   if (std::string Error = ParseStep(Typed.Step, Setting.UnitSpeed); !Error.empty()) {
     return Error;
+  }
+  if (std::string Error = ParseSeconds("--rest", Typed.Rest, Setting.RestSeconds); !Error.empty()) {
+    return Error;
+  }
+  if (std::string Error =
+          ParseSeconds("--probe-recovery", Typed.ProbeRecovery, Setting.ProbeRecoverySeconds);
+      !Error.empty()) {
+    return Error;
+  }
+  // Said rather than ignored: either would otherwise be asked for and silently never happen.
+  if (Setting.RestSeconds > 0 && !Setting.InfiniteRepetition) {
+    return "--rest waits between passes: it needs --repeat";
+  }
+  if (Setting.ProbeRecoverySeconds > 0 && Setting.NeedCache) {
+    return "--probe-recovery measures the drive's own cache: it needs unbuffered writes "
+           "(without --cache)";
   }
   Setting.NeedDelete = !Typed.Keep;
   if (App.count("--log") > 0 && Setting.RecordPath.empty()) {

@@ -111,6 +111,30 @@ void TCliPresenter::EndTest(double TestStartTime, std::uint64_t TestHostWriteInM
   FInner->EndTest(TestStartTime, TestHostWriteInMiB);
 }
 
+void TCliPresenter::StartRest(TRestKind Kind, std::int32_t Seconds) {
+  FInner->StartRest(Kind, Seconds);
+  FDispatcher.Queue([this, Seconds] {
+    FView.SetRest(static_cast<double>(Seconds));
+    FView.RefreshStatus(true);
+  });
+}
+
+void TCliPresenter::ApplyRest(double SecondsLeft) {
+  FInner->ApplyRest(SecondsLeft);
+  FDispatcher.Queue([this, SecondsLeft] {
+    FView.SetRest(SecondsLeft);
+    FView.RefreshStatus();
+  });
+}
+
+void TCliPresenter::EndRest(double Seconds) {
+  FInner->EndRest(Seconds);
+  FDispatcher.Queue([this] {
+    FView.SetRest(std::nullopt);
+    FView.RefreshStatus(true);
+  });
+}
+
 void TCliPresenter::StartDeleting() {
   FInner->StartDeleting();
   FDispatcher.Queue([this] { FView.SetDeleting(true); });

@@ -41,6 +41,10 @@ class TCliPresenter final : public TTesterPresenter {
   void ApplyReadProgress(std::int32_t HostReadInMiB, std::int32_t NeedToReadInMiB,
                          std::int32_t SpeedInMiB, double Seconds) override;
   void EndVerify(const TVerifyTally& Tally) override { FInner->EndVerify(Tally); }
+  void StartRest(TRestKind Kind, std::int32_t Seconds) override;
+  void ApplyRest(double SecondsLeft) override;
+  void EndRest(double Seconds) override;
+  bool CacheUsedUp() override { return FInner->CacheUsedUp(); }
 
  private:
   std::unique_ptr<TTesterPresenter> FInner;

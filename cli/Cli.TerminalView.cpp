@@ -1,5 +1,7 @@
 #include "cli/Cli.TerminalView.h"
 
+#include <cmath>
+
 #include "platform/Platform.Locale.h"
 #include "platform/Platform.Terminal.h"
 #include "results/Speed.Figure.h"
@@ -111,7 +113,20 @@ void TTerminalView::NoteInterrupt(bool First, bool OutputClosed) {
   }
 }
 
+void TTerminalView::SetRest(std::optional<double> SecondsLeft) {
+  FRestLeft = SecondsLeft;
+  if (!FRestLeft) {
+    ClearStatus();
+  }
+}
+
 void TTerminalView::RefreshStatus(bool Force) {
+  if (FLiveStatus && FRestLeft) {
+    // Once a second is enough for a count of seconds, and its changes come from the worker.
+    WriteOutput("\rresting  " + FormatClock(std::ceil(*FRestLeft)) + " left\033[K");
+    FStatusShown = true;
+    return;
+  }
   if (!FLiveStatus || !FPassRunning || FStatus.TargetInMiB == 0) {
     return;
   }

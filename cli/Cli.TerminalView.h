@@ -54,6 +54,9 @@ class TTerminalView final : public TTesterView {
   // Files of the pass are being deleted: a cancel cannot cut that short.
   void SetDeleting(bool Deleting) { FDeleting = Deleting; }
   bool Deleting() const { return FDeleting; }
+  // The worker rests, writing nothing, for SecondsLeft more; none once it writes again. The
+  // status line says so instead of the pass's figures.
+  void SetRest(std::optional<double> SecondsLeft);
   // Says what an interrupt (or a closed output) does now: the first cancels, later ones only
   // wait.
   void NoteInterrupt(bool First, bool OutputClosed = false);
@@ -92,6 +95,7 @@ class TTerminalView final : public TTesterView {
   bool FStatusShown = false;
   bool FPassRunning = false;
   bool FDeleting = false;
+  std::optional<double> FRestLeft;
   TPassStatus FStatus;
   std::chrono::steady_clock::time_point FPassStart;
   std::chrono::steady_clock::time_point FLastDrawn;

@@ -43,6 +43,10 @@ _varnell_cli()
             COMPREPLY=($(compgen -W 'ko en' -- "$cur"))
             return
             ;;
+        --rest | --probe-recovery)
+            # Seconds: nothing to offer.
+            return
+            ;;
         --log | --detailed-log | --csv | --json | --metrics)
             _filedir
             return
@@ -71,8 +75,8 @@ _varnell_cli()
     done
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --log
-            --detailed-log --csv --json --allow-system-drive --plot --metrics --quiet --lang --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --rest
+            --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --metrics --quiet --lang --help --version' -- "$cur"))
         return
     fi
 

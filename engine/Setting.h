@@ -37,6 +37,12 @@ struct TSetting {
   std::string WritesCsvPath;
   // The run's result as JSON, saved anew after every pass; empty: none.
   std::string ResultJsonPath;
+  // A repeating run waits this many seconds between passes, writing nothing, once a pass's
+  // files are deleted: the drive's cache may recover meanwhile. 0: no rest.
+  std::int32_t RestSeconds = 0;
+  // Once the writes show the drive's cache used up, a pass stops writing this many seconds
+  // (once), then goes on: what comes back fast is the cache that recovered. 0: never.
+  std::int32_t ProbeRecoverySeconds = 0;
 
   bool operator==(const TSetting&) const = default;
 };

@@ -26,6 +26,10 @@ inline bool IsFolderInUse(const TTesterError& Error) {
   return Error.Operation == "LockFolder";
 }
 
+// Why the worker rests, writing nothing: between two passes of a repeating run, or in the
+// middle of a pass to see how much of the drive's used-up cache comes back.
+enum class TRestKind : std::uint8_t { BetweenPasses, RecoveryProbe };
+
 // What the worker tells the presenter. Called on the worker thread only. EndTest and
 // HideButtons return only after the GUI side has carried them out; the others do not wait.
 class TTesterPresenter {
@@ -77,4 +81,18 @@ class TTesterPresenter {
   virtual void ApplyReadProgress(std::int32_t HostReadInMiB, std::int32_t NeedToReadInMiB,
                                  std::int32_t SpeedInMiB, double Seconds) = 0;
   virtual void EndVerify(const TVerifyTally& Tally) = 0;
+
+  // A rest: the worker writes nothing for Seconds, a pause holding the count. StartRest opens
+  // it, ApplyRest follows now and then with the seconds still to wait, EndRest closes it with
+  // the seconds it really lasted (a pause in it included: the drive rested all along), also
+  // after a cancel cut it short.
+  virtual void StartRest(TRestKind Kind, std::int32_t Seconds) {
+    (void)Kind;
+    (void)Seconds;
+  }
+  virtual void ApplyRest(double SecondsLeft) { (void)SecondsLeft; }
+  virtual void EndRest(double Seconds) { (void)Seconds; }
+  // With a recovery probe asked for, after each write's progress: whether the pass's writes so
+  // far show the drive's cache used up (the presenter holds them; the worker never looks).
+  virtual bool CacheUsedUp() { return false; }
 };

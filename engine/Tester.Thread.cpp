@@ -118,6 +118,7 @@ void TTesterThread::Run() {
       FillDrive();
       CloseTest();
       WaitAfterNoRoom();
+      RestBetweenPasses();
     } while (FTestSetting.InfiniteRepetition && !Terminated());
   } catch (const TInvalidSetting&) {
     DeleteTestFiles();
@@ -176,6 +177,7 @@ void TTesterThread::InitializeTest() {
 
 void TTesterThread::PrepareTest() {
   FCancelTold = false;
+  FRecoveryProbed = false;
   SetNeedToFillInMiB();
   SetMinFileNumber();
   // A sector left on the drive by an earlier pass cannot pass for one of this pass.
@@ -247,6 +249,10 @@ void TTesterThread::FillDrive() {
     FToView->ApplyProgress(Written, FNeedToFillInMiB, SpeedInMiB(BufferMiB, Seconds));
     if (FIdle.load()) {
       WaitWhileIdle();
+    }
+    if (!Terminated() && !ProbeRecoveryIfDue(BufferMiB, Remaining)) {
+      TellPassCancelled();
+      break;
     }
     if (Terminated()) {
       if (BufferMiB <= Remaining) {
@@ -462,6 +468,45 @@ void TTesterThread::WaitAfterNoRoom() {
   if (FNoRoomStreak && FTestSetting.InfiniteRepetition && !Terminated()) {
     FSystem->SleepUnlessStopped(NoRoomWaitMs, FStopToken);
   }
+}
+
+void TTesterThread::RestBetweenPasses() {
+  // Only between two passes: not after the last, and not after a pass without room, which
+  // waits of its own.
+  if (FTestSetting.RestSeconds > 0 && FTestSetting.InfiniteRepetition && !Terminated() &&
+      !FNoRoomStreak) {
+    Rest(TRestKind::BetweenPasses, FTestSetting.RestSeconds);
+  }
+}
+
+bool TTesterThread::ProbeRecoveryIfDue(std::int32_t BufferMiB, std::int32_t Remaining) {
+  // Through the system's cache the drive is still busy with earlier writes while the program
+  // rests, and the fast stretch is the computer's memory: no probe there.
+  if (FTestSetting.ProbeRecoverySeconds <= 0 || FTestSetting.NeedCache || FRecoveryProbed ||
+      BufferMiB > Remaining || !FToView->CacheUsedUp()) {
+    return true;
+  }
+  FRecoveryProbed = true;
+  Rest(TRestKind::RecoveryProbe, FTestSetting.ProbeRecoverySeconds);
+  return !Terminated();
+}
+
+void TTesterThread::Rest(TRestKind Kind, std::int32_t RestSeconds) {
+  FToView->StartRest(Kind, RestSeconds);
+  const std::int64_t Start = FSystem->PerformanceCounter();
+  // Counted by the slices slept rather than by the clock, so that a pause holds it.
+  std::int64_t LeftMs = std::int64_t{RestSeconds} * 1000;
+  while (LeftMs > 0 && !Terminated()) {
+    if (FIdle.load()) {
+      WaitWhileIdle();
+      continue;
+    }
+    const auto Slice = static_cast<std::uint32_t>(std::min<std::int64_t>(LeftMs, RestSliceMs));
+    FSystem->SleepUnlessStopped(Slice, FStopToken);
+    LeftMs -= Slice;
+    FToView->ApplyRest(static_cast<double>(std::max<std::int64_t>(LeftMs, 0)) / 1000.0);
+  }
+  FToView->EndRest(Seconds(Start, FSystem->PerformanceCounter()));
 }
 
 void TTesterThread::CloseFile(bool Flush) {

@@ -37,6 +37,9 @@ class TTesterThread {
   static constexpr int DeleteRetryLimit = 100;
   // Pause after a pass without room before a repeating run looks again.
   static constexpr std::uint32_t NoRoomWaitMs = 1000;
+  // A rest is slept in slices this long: a cancel ends it at once, a pause holds its count, and
+  // the time left is told after each.
+  static constexpr std::uint32_t RestSliceMs = 250;
 
   // Takes ownership of the presenter. System defaults to the operating system's own files
   // and clocks. OnFinished is the very last thing the worker thread does, after IsFinished()
@@ -103,6 +106,12 @@ class TTesterThread {
   void TellPassCancelled();
   void CloseTest();
   void WaitAfterNoRoom();
+  // Writes nothing for Seconds (see TTesterPresenter::StartRest).
+  void Rest(TRestKind Kind, std::int32_t RestSeconds);
+  // Between two passes of a repeating run, once the files are gone.
+  void RestBetweenPasses();
+  // In a pass that asks for it, once its cache is used up: true when the pass is to go on.
+  bool ProbeRecoveryIfDue(std::int32_t BufferMiB, std::int32_t Remaining);
   void CloseFile(bool Flush);
   void DeleteTestFiles();
   void DeleteOwnFile(const TOwnFile& File);
@@ -137,6 +146,8 @@ class TTesterThread {
   bool FNoRoomStreak = false;
   bool FQuietPass = false;
   bool FCancelTold = false;
+  // The pass has had its recovery probe.
+  bool FRecoveryProbed = false;
   std::unique_ptr<TTesterPresenter> FToView;
   std::int64_t FFrequency = 1;
   // The drive's sensor, found at the start of each pass (FFindTemperature, below) and read

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <cstdio>
 
 #include "engine/FillTarget.h"
@@ -23,6 +24,11 @@ const QString TextFileFilter = QStringLiteral("Text File(*.txt)");
 // The height of the row that the verification's check box adds: the step between the rows of
 // the two logs.
 constexpr int VerifyRow = 34;
+// Likewise the row of the rest between passes, below the verification's.
+constexpr int RestRow = 34;
+constexpr int RowsAdded = VerifyRow + RestRow;
+// A day at most, as the command line takes it.
+constexpr int MaxRestSeconds = 86400;
 
 QLabel* MakeLabel(QWidget* Parent, const QString& Text, int Left, int Top) {
   auto* Label = new QLabel(Text, Parent);
@@ -91,7 +97,7 @@ TfSetting::TfSetting(QWidget* Owner, TSettingSources Sources)
   QFont Font = font();
   Font.setPixelSize(14);
   setFont(Font);
-  resize(470, 337 + VerifyRow);
+  resize(470, 337 + RowsAdded);
   CreateControls();
   SetTabOrder();
   FormCreate();
@@ -112,20 +118,30 @@ void TfSetting::CreateControls() {
   cUnitSpeed = MakeList(this, {"0.1%", "1%", "10%"}, {129, 101, 332, 27});
   cCacheEffect = MakeCheck<QCheckBox>(this, tr("윈도 캐시 효과 적용"), {13, 135, 448, 18}, false);
   cRepeat = MakeCheck<QCheckBox>(this, tr("무한 반복 진행"), {13, 164, 448, 25}, false);
-  bStart = MakeButton(this, tr("시작"), {13, 299 + VerifyRow, 448, 30});
+  bStart = MakeButton(this, tr("시작"), {13, 299 + RowsAdded, 448, 30});
   cDelete = MakeCheck<QCheckBox>(this, tr("종료 후 파일 삭제"), {13, 197, 448, 26}, true);
   cVerify = MakeCheck<QCheckBox>(this, tr("쓰기 후 검증"), {13, 231, 448, 26}, false);
   cVerify->setToolTip(
       tr("패스가 드라이브를 채운 뒤 쓴 파일을 모두 다시 읽어 모든 바이트를 "
          "확인합니다.\n가짜 용량 드라이브와 바뀐 데이터를 찾아냅니다."));
+  lRest = MakeLabel(this, tr("반복 사이 휴식 : "), 13, 269);
+  eRest = new QSpinBox(this);
+  eRest->setGeometry(lRest->x() + lRest->width() + 4, 265, 120, 27);
+  eRest->setRange(0, MaxRestSeconds);
+  eRest->setSuffix(tr("초"));
+  eRest->setEnabled(false);  // only between the passes of a repeating run
+  eRest->setToolTip(
+      tr("반복할 때 패스의 파일을 지운 뒤 다음 패스까지 아무것도 쓰지 않고 "
+         "기다립니다.\n그동안 드라이브의 캐시가 회복되며, 회차별 요약이 휴식과 캐시를 함께 "
+         "보여 줍니다."));
   cDetailedRecord = MakeCheck<TReleaseCheckBox>(this, tr("상세 로그 저장"),
-                                                {13, 268 + VerifyRow, 117, 19}, false);
+                                                {13, 268 + RowsAdded, 117, 19}, false);
   cLogNeeded =
-      MakeCheck<TReleaseCheckBox>(this, tr("로그 저장"), {13, 235 + VerifyRow, 89, 19}, false);
-  eLogPath = MakePathBox(this, {109, 231 + VerifyRow, 305, 27});
-  eDetailedLogPath = MakePathBox(this, {131, 265 + VerifyRow, 285, 27});
-  bLogPath = MakeButton(this, QStringLiteral("..."), {422, 231 + VerifyRow, 39, 26});
-  bDetailedLogPath = MakeButton(this, QStringLiteral("..."), {422, 265 + VerifyRow, 39, 26});
+      MakeCheck<TReleaseCheckBox>(this, tr("로그 저장"), {13, 235 + RowsAdded, 89, 19}, false);
+  eLogPath = MakePathBox(this, {109, 231 + RowsAdded, 305, 27});
+  eDetailedLogPath = MakePathBox(this, {131, 265 + RowsAdded, 285, 27});
+  bLogPath = MakeButton(this, QStringLiteral("..."), {422, 231 + RowsAdded, 39, 26});
+  bDetailedLogPath = MakeButton(this, QStringLiteral("..."), {422, 265 + RowsAdded, 39, 26});
 
   // Qt's own dialog, so it looks and behaves the same everywhere and tests can drive it.
   sdText = new QFileDialog(this);
@@ -152,6 +168,7 @@ void TfSetting::CreateControls() {
     }
   });
   connect(eDrive, &QComboBox::currentIndexChanged, this, [this] { eDriveChange(); });
+  connect(cRepeat, &QCheckBox::toggled, eRest, &QSpinBox::setEnabled);
   connect(bDriveFolder, &QPushButton::clicked, this, [this] { bDriveFolderClick(); });
   connect(bStart, &QPushButton::clicked, this, [this] { bStartClick(); });
   connect(bLogPath, &QPushButton::clicked, this, [this] { bLogNeededClick(); });
@@ -161,10 +178,10 @@ void TfSetting::CreateControls() {
 }
 
 void TfSetting::SetTabOrder() {
-  const QWidget* Order[] = {eDrive,     bDriveFolder,     eLeft,           cSelection,
-                            cUnitSpeed, cCacheEffect,     cRepeat,         bStart,
-                            cDelete,    cVerify,          cDetailedRecord, cLogNeeded,
-                            eLogPath,   eDetailedLogPath, bLogPath,        bDetailedLogPath};
+  const QWidget* Order[] = {eDrive,       bDriveFolder,    eLeft,      cSelection, cUnitSpeed,
+                            cCacheEffect, cRepeat,         bStart,     cDelete,    cVerify,
+                            eRest,        cDetailedRecord, cLogNeeded, eLogPath,   eDetailedLogPath,
+                            bLogPath,     bDetailedLogPath};
   for (std::size_t Index = 1; Index < std::size(Order); ++Index) {
     setTabOrder(const_cast<QWidget*>(Order[Index - 1]), const_cast<QWidget*>(Order[Index]));
   }

@@ -12,6 +12,7 @@
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 
@@ -60,6 +61,10 @@ class TfSetting : public QDialog {
   // Read back and check what each pass wrote; the row below cDelete, which moved the rows
   // after it (and the window's bottom) down by one.
   QCheckBox* cVerify;
+  // Seconds to rest between the passes of a repeating run (the row below cVerify, with the
+  // same effect on the rows after it); enabled only while cRepeat is checked.
+  QLabel* lRest;
+  QSpinBox* eRest;
   TReleaseCheckBox* cDetailedRecord;
   TReleaseCheckBox* cLogNeeded;
   QLineEdit* eLogPath;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,8 @@ TSetting GetSetting(const TfSetting* fSetting) {
   Setting.InfiniteRepetition = fSetting->cRepeat->isChecked();
   Setting.NeedDelete = fSetting->cDelete->isChecked();
   Setting.NeedVerify = fSetting->cVerify->isChecked();
+  // A rest is between passes: without repetition there is none to take.
+  Setting.RestSeconds = Setting.InfiniteRepetition ? fSetting->eRest->value() : 0;
   Setting.RecordPath = fSetting->RecordPath().toStdString();
   Setting.DetailedRecordPath = fSetting->DetailedRecordPath().toStdString();
   return Setting;

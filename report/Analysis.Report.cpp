@@ -138,6 +138,24 @@ void AddHeat(std::vector<std::string>& Lines, const TPassFigures& Figures,
   }
 }
 
+// What came back of the cache after the pass rested once it was used up.
+void AddRecovery(std::vector<std::string>& Lines, const TCacheRecovery& Recovery,
+                 const std::string& Separator) {
+  const std::string Rest = Whole(Recovery.RestSeconds);
+  if (!Recovery.RecoveredMiB) {
+    Lines.push_back(Localized("캐시 회복 : {0}초 쉬고 판단 불가 (이후 쓰기가 너무 적음)", Rest));
+    return;
+  }
+  if (*Recovery.RecoveredMiB <= 0.0) {
+    Lines.push_back(Localized("캐시 회복 : {0}초 쉬고 없음", Rest));
+    return;
+  }
+  const std::string Size = SizeText(*Recovery.RecoveredMiB, Separator);
+  Lines.push_back(Recovery.AtLeast ? Localized("캐시 회복 : {0}초 쉬고 {1} 이상", Rest, Size)
+                                   : Localized("캐시 회복 : {0}초 쉬고 {1}", Rest, Size));
+  Lines.push_back(Localized("회복된 캐시 속도 : {0}", SpeedText(Recovery.Speed, Separator)));
+}
+
 }  // namespace
 
 std::vector<std::string> AnalysisReportLines(const TPassAnalysis& Analysis,
@@ -153,6 +171,9 @@ std::vector<std::string> AnalysisReportLines(const TPassAnalysis& Analysis,
     AddBuffered(Lines, Analysis, DecimalSeparator);
   } else {
     AddCache(Lines, Figures, DecimalSeparator);
+  }
+  if (Analysis.Recovery) {
+    AddRecovery(Lines, *Analysis.Recovery, DecimalSeparator);
   }
   AddSlowest(Lines, Figures.Slowest1s, Localized("최저 1초 평균 속도 : 없음 (쓰기 시간 1초 미만)"),
              "최저 1초 평균 속도 : {0} ({1})", DecimalSeparator);

@@ -55,6 +55,10 @@ std::vector<std::string> PassTableLines(const std::vector<TPassResult>& Passes,
     const double Mean = static_cast<double>(Pass.MeanSpeed);
     std::string Line = Localized("{0}회차 : 평균 {1}MiB/s{2}", std::to_string(Pass.Number),
                                  Whole(Mean), Drift(Pass, First, MeanSpeed, Separator));
+    // The cache a pass finds depends on how long the drive rested before it.
+    if (Pass.RestBeforeSeconds) {
+      Line += Localized(", {0}초 쉰 뒤", Whole(*Pass.RestBeforeSeconds));
+    }
     if (!Pass.Analysis.Figures) {
       Line += Localized(", 캐시 판단 불가");
     } else if (const std::optional<double> Cache = CacheSizeMiB(Pass)) {

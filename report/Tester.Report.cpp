@@ -89,6 +89,10 @@ void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t Fre
 
   ClearSpeedSeries();
   FPassNumber = TestCount;
+  FRecoveryRest.reset();
+  FNextUsedUpCheck = 0;
+  FRestBefore = FRestTaken;
+  FRestTaken.reset();
   if (ToFillInByte > 0) {
     // One record per 8 MiB write; reserved now so that the timed loop does not regrow it.
     FWrites.reserve(static_cast<std::size_t>(ToFillInByte / 8 + 1));
@@ -208,7 +212,7 @@ void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInM
     ShowWritesCsvError();
   }
   // Here on the worker, not in the GUI thread's turn: a long pass takes a while to analyse.
-  TPassAnalysis Analysis = AnalysePass(FWrites, FTestSetting.NeedCache);
+  TPassAnalysis Analysis = AnalysePass(FWrites, FTestSetting.NeedCache, FRecoveryRest);
   StampPassEnd();
   const std::vector<std::string> AnalysisLines = AnalysisReportLines(Analysis, FDecimalSeparator);
   std::vector<TChartPhase> Phases = ChartPhases(FWrites, Analysis);
@@ -299,8 +303,8 @@ void TTesterToView::PrintError(const TTesterError& Error) {
   if (!FPassRecorded && Error.Operation != "DeleteFile") {
     FPassEnd = TPassEnd::Failed;
     StampPassEnd();
-    TPassResult Pass =
-        MakePassResult(GetSlowPercent(), AnalysePass(FWrites, FTestSetting.NeedCache));
+    TPassResult Pass = MakePassResult(GetSlowPercent(),
+                                      AnalysePass(FWrites, FTestSetting.NeedCache, FRecoveryRest));
     Pass.Error = TPassError{Error.Operation, Error.Path, Error.Code, Error.SystemText};
     RecordPass(std::move(Pass));
     SaveResultFile();

@@ -78,6 +78,7 @@ TPassResult TTesterToView::MakePassResult(double SlowPercent, TPassAnalysis Anal
     Pass.RemainPctFirst = FWrites.front().RemainPercent;
     Pass.RemainPctLast = FWrites.back().RemainPercent;
   }
+  Pass.RestBeforeSeconds = FRestBefore;
   return Pass;
 }
 

@@ -273,7 +273,8 @@ void TTesterToView::RefreshSpeed(std::int32_t SpeedInMiB, double RemainPercent) 
   std::string Percent;
   AppendFixed(Percent, RemainPercent, 1, FDecimalSeparator);
   AddStringAtList(Localized("{0}% 에서의 속도 : {1}", Percent, Speed));
-  Post([this, Speed] { FView.SetCurrSpdText(Localized("속도 : {0}", Speed)); });
+  FSpeedLabel = Localized("속도 : {0}", Speed);
+  Post([this, Label = FSpeedLabel] { FView.SetCurrSpdText(Label); });
 }
 
 void TTesterToView::ClearSpeedSeries() {

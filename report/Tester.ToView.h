@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Analysis.Recovery.h"
 #include "analysis/Analysis.Write.h"
 #include "engine/Setting.h"
 #include "engine/Tester.Presenter.h"
@@ -69,6 +70,10 @@ class TTesterToView final : public TTesterPresenter {
   void ApplyReadProgress(std::int32_t HostReadInMiB, std::int32_t NeedToReadInMiB,
                          std::int32_t SpeedInMiB, double Seconds) override;
   void EndVerify(const TVerifyTally& Tally) override;
+  void StartRest(TRestKind Kind, std::int32_t Seconds) override;
+  void ApplyRest(double SecondsLeft) override;
+  void EndRest(double Seconds) override;
+  bool CacheUsedUp() override;
 
   // The only way a line reaches the log lists and the log file.
   void AddStringAtList(std::string Value);
@@ -187,6 +192,16 @@ class TTesterToView final : public TTesterPresenter {
   // for its progress.
   std::vector<TWriteRecord> FWrites;
   TWriteRecord FNextWrite;
+  // Rests (Tester.Rest.cpp): the pass's rest to probe its cache's recovery, the rest before
+  // the pass and the one just taken (for the next pass), the next write count at which the
+  // writes are looked at for a used-up cache, and the speed label to put back after a rest.
+  std::optional<TRestPoint> FRecoveryRest;
+  std::optional<double> FRestBefore;
+  std::optional<double> FRestTaken;
+  std::optional<TRestKind> FResting;
+  std::int64_t FRestShownSeconds = -1;
+  std::size_t FNextUsedUpCheck = 0;
+  std::string FSpeedLabel;
   // The units of a write at a logging step, handed over as one: a single lock of the queue per
   // write instead of one per unit, which made the worker contend with the GUI thread for it.
   bool FBatching = false;

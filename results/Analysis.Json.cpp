@@ -110,6 +110,24 @@ void FiguresToJson(const TPassFigures& Figures, json& Object) {
   Object["throughput_per_percent_mib_s"] = Figures.Timeline.PerPercent;
 }
 
+json RecoveryToJson(const TCacheRecovery& Recovery) {
+  return {{"rest_s", Recovery.RestSeconds},
+          {"recovered_mib", OrNull(Recovery.RecoveredMiB, [](double MiB) { return json(MiB); })},
+          {"at_least", Recovery.AtLeast},
+          {"speed_mib_s", Recovery.Speed}};
+}
+
+TCacheRecovery RecoveryFromJson(const json& Object) {
+  TCacheRecovery Recovery;
+  Recovery.RestSeconds = Figure<double>(Object, "rest_s");
+  Recovery.RecoveredMiB = Optional<double>(Object.at("recovered_mib"), [](const json& MiB) {
+    return FigureOf<double>(MiB, "recovered_mib");
+  });
+  Recovery.AtLeast = Object.value("at_least", false);
+  Recovery.Speed = Figure<double>(Object, "speed_mib_s");
+  return Recovery;
+}
+
 TPassFigures FiguresFromJson(const json& Object) {
   TPassFigures Figures;
   for (const json& Phase : Object.at("phases")) {
@@ -157,7 +175,8 @@ json AnalysisToJson(const TPassAnalysis& Analysis) {
                  {"throughput_mib_s", Analysis.Throughput},
                  {"buffered", Analysis.Buffered},
                  {"drive_mib_s", OrNull(Analysis.DriveSpeed, [](double S) { return json(S); })},
-                 {"phases", json::array()}};
+                 {"phases", json::array()},
+                 {"recovery", OrNull(Analysis.Recovery, RecoveryToJson)}};
   if (Analysis.Figures) {
     FiguresToJson(*Analysis.Figures, Object);
     return Object;
@@ -189,6 +208,8 @@ TPassAnalysis AnalysisFromJson(const json& Object) {
   Analysis.DriveSpeed = Optional<double>(Object.value("drive_mib_s", json()), [](const json& S) {
     return FigureOf<double>(S, "drive_mib_s");
   });
+  // Files from before the recovery was probed have none.
+  Analysis.Recovery = Optional<TCacheRecovery>(Object.value("recovery", json()), RecoveryFromJson);
   if (!Object.at("too_short").get<bool>()) {
     Analysis.Figures = FiguresFromJson(Object);
   }

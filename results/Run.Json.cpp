@@ -103,7 +103,9 @@ json SettingToJson(const TSetting& Setting, bool Verify) {
           {"delete_files", Setting.NeedDelete},
           {"verify", Verify},
           {"log_path", TextOrNull(Setting.RecordPath)},
-          {"detailed_log_path", TextOrNull(Setting.DetailedRecordPath)}};
+          {"detailed_log_path", TextOrNull(Setting.DetailedRecordPath)},
+          {"rest_s", Setting.RestSeconds},
+          {"probe_recovery_s", Setting.ProbeRecoverySeconds}};
 }
 
 TSetting SettingFromJson(const json& Object, bool& Verify) {
@@ -120,6 +122,13 @@ TSetting SettingFromJson(const json& Object, bool& Verify) {
   Verify = Object.at("verify").get<bool>();
   Setting.RecordPath = TextOf(Object.at("log_path"));
   Setting.DetailedRecordPath = TextOf(Object.at("detailed_log_path"));
+  // Files from before the rests were offered have neither.
+  if (Object.contains("rest_s")) {
+    Setting.RestSeconds = Figure<std::int32_t>(Object, "rest_s");
+  }
+  if (Object.contains("probe_recovery_s")) {
+    Setting.ProbeRecoverySeconds = Figure<std::int32_t>(Object, "probe_recovery_s");
+  }
   return Setting;
 }
 
@@ -266,7 +275,8 @@ json PassToJson(const TPassResult& Pass, const TPassResult& First) {
           {"write_times_seconds", Pass.WriteSeconds},
           {"close_times", ClosesToJson(Pass.Closes)},
           {"remain_pct_first", Pass.RemainPctFirst},
-          {"remain_pct_last", Pass.RemainPctLast}};
+          {"remain_pct_last", Pass.RemainPctLast},
+          {"rest_before_s", Pass.RestBeforeSeconds ? json(*Pass.RestBeforeSeconds) : json()}};
 }
 
 TPassResult PassFromJson(const json& Object) {
@@ -303,6 +313,9 @@ TPassResult PassFromJson(const json& Object) {
   }
   Pass.RemainPctFirst = Figure<double>(Object, "remain_pct_first");
   Pass.RemainPctLast = Figure<double>(Object, "remain_pct_last");
+  if (const auto Rest = Object.find("rest_before_s"); Rest != Object.end() && !Rest->is_null()) {
+    Pass.RestBeforeSeconds = FigureOf<double>(*Rest, "rest_before_s");
+  }
   return Pass;
 }
 

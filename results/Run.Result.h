@@ -91,6 +91,8 @@ struct TPassResult {
   // evenly between, so the curve can be drawn against it as the window draws it.
   double RemainPctFirst = 0.0;
   double RemainPctLast = 0.0;
+  // The seconds the run rested, writing nothing, before this pass began; none without a rest.
+  std::optional<double> RestBeforeSeconds;
 
   bool operator==(const TPassResult&) const = default;
 };

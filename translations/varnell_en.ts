@@ -200,6 +200,20 @@
 Catches drives with a fake capacity and changed data.</translation>
     </message>
     <message>
+        <source>반복 사이 휴식 : </source>
+        <translation>Rest between passes : </translation>
+    </message>
+    <message>
+        <source>초</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>반복할 때 패스의 파일을 지운 뒤 다음 패스까지 아무것도 쓰지 않고 기다립니다.
+그동안 드라이브의 캐시가 회복되며, 회차별 요약이 휴식과 캐시를 함께 보여 줍니다.</source>
+        <translation>When repeating, waits without writing anything after a pass&apos;s files are deleted, before the next pass.
+The drive&apos;s cache may recover meanwhile; the per-pass summary shows each rest beside the cache.</translation>
+    </message>
+    <message>
         <source>상세 로그 저장</source>
         <translation>Detailed log</translation>
     </message>

@@ -136,6 +136,39 @@ TEST(CliOptions, BadArgumentsSayWhatIsWrong) {
   }
 }
 
+// Rests: whole seconds up to a day, each only where it can happen.
+TEST(CliOptions, RestsTakeWholeSecondsWhereTheyCanHappen) {
+  const TCliParseResult Both =
+      ParseCliArguments({"-r", "--rest", "30", "--probe-recovery=86400", "/a"});
+  ASSERT_TRUE(Both.Ok()) << Both.Error;
+  EXPECT_EQ(Both.Options.Setting.RestSeconds, 30);
+  EXPECT_EQ(Both.Options.Setting.ProbeRecoverySeconds, 86400);
+  const TCliParseResult None = ParseCliArguments({"--rest", "0", "-c", "/a"});
+  ASSERT_TRUE(None.Ok()) << None.Error;
+  EXPECT_EQ(None.Options.Setting.RestSeconds, 0);
+  EXPECT_EQ(None.Options.Setting.ProbeRecoverySeconds, 0);
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Says;
+  } Cases[] = {
+      {{"-r", "--rest", "-5", "/a"}, "--rest must be whole seconds from 0 to 86400: \"-5\""},
+      {{"-r", "--rest", "ten", "/a"}, "--rest must be whole seconds from 0 to 86400: \"ten\""},
+      {{"-r", "--rest", "1.5", "/a"}, "--rest must be whole seconds"},
+      {{"-r", "--rest", "86401", "/a"}, "--rest must be whole seconds"},
+      {{"-r", "--rest", "99999999999999999999", "/a"}, "--rest must be whole seconds"},
+      {{"-r", "--rest=", "/a"}, "--rest must be whole seconds from 0 to 86400: \"\""},
+      {{"--probe-recovery", "-1", "/a"}, "--probe-recovery must be whole seconds"},
+      {{"--probe-recovery", "1e3", "/a"}, "--probe-recovery must be whole seconds"},
+      {{"--rest", "30", "/a"}, "--rest waits between passes: it needs --repeat"},
+      {{"-c", "--probe-recovery", "30", "/a"}, "--probe-recovery measures the drive's own cache"},
+  };
+  for (const auto& Case : Cases) {
+    const TCliParseResult Result = ParseCliArguments(Case.Arguments);
+    EXPECT_FALSE(Result.Ok()) << Case.Says;
+    EXPECT_NE(Result.Error.find(Case.Says), std::string::npos) << Result.Error;
+  }
+}
+
 TEST(CliOptions, HelpAndVersionNeedNoFolder) {
   EXPECT_EQ(ParseCliArguments({"-h"}).Command, TCliCommand::ShowHelp);
   EXPECT_EQ(ParseCliArguments({"--version"}).Command, TCliCommand::ShowVersion);
@@ -150,7 +183,8 @@ TEST(CliOptions, HelpNamesEveryOptionWithItsShortForm) {
        {"  -l, --leave AMOUNT", "  -s, --step STEP", "  -c, --cache", "  -r, --repeat",
         "  -k, --keep", "      --log FILE", "      --detailed-log FILE",
         "      --allow-system-drive", "  -q, --quiet", "  -h, --help", "      --version",
-        "      --verify", "1.5GiB leaves 1536 MiB", "Exit codes: 0", "; 3 --verify"}) {
+        "      --verify", "      --rest SECONDS", "      --probe-recovery SECONDS",
+        "1.5GiB leaves 1536 MiB", "Exit codes: 0", "; 3 --verify"}) {
     EXPECT_NE(Help.find(Name), std::string::npos) << Name;
   }
   // Every line fits an 80-column terminal.

@@ -237,4 +237,45 @@ TEST_F(CliOnSimulatedDrive, FindsNoCacheOnADriveOfOneSteadySpeed) {
   EXPECT_NE(Output.find("캐시 크기 : 없음"), std::string::npos) << Output;
 }
 
+// A drive whose cache comes back at 40 MiB/s while it is idle: once the pass has used up the
+// cache, it rests 4 s and then finds about 160 MiB fast again. The rest is no write's time, and
+// the timeline shows it as seconds in which nothing was written. About 14 s.
+TEST_F(CliOnSimulatedDrive, ARestOnceTheCacheIsUsedUpMeasuresItsRecovery) {
+  SIMDRIVE_SKIP_IF_UNAVAILABLE();
+  SimDrive::TConfig Config;
+  Config.CacheSize = 256_MiB;
+  Config.CacheSpeed = 240;
+  Config.Speed = 60;
+  Config.CacheRecovery = 40;
+  Config.Capacity = 832_MiB;
+  constexpr double Rest = 4.0;
+  const double Expected = Config.CacheRecovery * Rest;
+  std::string Output;
+  const json Pass = ResultPassOn(Config, Output, {"--probe-recovery", "4"});
+  ASSERT_TRUE(Pass.is_object());
+  SCOPED_TRACE(Output);
+  const json& Analysis = Pass.at("analysis");
+  SCOPED_TRACE(Analysis.at("recovery").dump());
+  ASSERT_TRUE(Analysis.at("recovery").is_object());
+  const json& Recovery = Analysis.at("recovery");
+  EXPECT_GE(Recovery.at("rest_s").get<double>(), Rest);
+  EXPECT_LT(Recovery.at("rest_s").get<double>(), Rest + 2.0);
+  ASSERT_TRUE(Recovery.at("recovered_mib").is_number());
+  EXPECT_NEAR(Recovery.at("recovered_mib").get<double>(), Expected, Expected * 0.15);
+  EXPECT_FALSE(Recovery.at("at_least").get<bool>());
+  EXPECT_NEAR(Recovery.at("speed_mib_s").get<double>(), Config.CacheSpeed, Config.CacheSpeed * 0.2);
+  // The first cache is still the first drop's, not moved by the rest.
+  EXPECT_NEAR(Analysis.at("cache_mib").get<double>(), 256.0, 256.0 * 0.05);
+  EXPECT_LT(Analysis.at("longest_write").at("seconds").get<double>(), Rest / 2);
+  int Idle = 0;
+  for (const json& Second : Analysis.at("throughput_per_second_mib_s")) {
+    Idle += Second.get<double>() < 1.0 ? 1 : 0;
+  }
+  EXPECT_GE(Idle, 3);
+  const std::regex Line("캐시 회복 : 4초 쉬고 (\\d+)MiB\n회복된 캐시 속도 : \\d+MiB/s\n");
+  EXPECT_TRUE(std::regex_search(Output, Line));
+  EXPECT_NE(Output.find("에 캐시 소진 : 회복을 재려고 4초 동안 쓰지 않습니다 -"),
+            std::string::npos);
+}
+
 }  // namespace

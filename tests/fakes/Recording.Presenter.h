@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@ class TPresenterRecord {
  public:
   // Runs on the worker thread after each call has been recorded.
   std::function<void(const std::string& Call)> OnCall;
+  // What CacheUsedUp answers, asked on the worker thread; none: false.
+  std::function<bool()> UsedUp;
 
   void Add(const std::string& Call) {
     {
@@ -162,6 +165,17 @@ class TRecordingPresenter : public TTesterPresenter {
     FRecord->Add(VerifyCall(Tally));
     FRecord->AddTally(Tally);
   }
+  void StartRest(TRestKind Kind, std::int32_t Seconds) override {
+    FRecord->Add(
+        std::string(Kind == TRestKind::RecoveryProbe ? "StartRest probe " : "StartRest between ") +
+        std::to_string(Seconds));
+  }
+  // In whole milliseconds: the slices are whole milliseconds.
+  void ApplyRest(double SecondsLeft) override {
+    FRecord->Add("ApplyRest " + std::to_string(std::lround(SecondsLeft * 1000.0)));
+  }
+  void EndRest(double) override { FRecord->Add("EndRest"); }
+  bool CacheUsedUp() override { return FRecord->UsedUp && FRecord->UsedUp(); }
 
  private:
   std::shared_ptr<TPresenterRecord> FRecord;

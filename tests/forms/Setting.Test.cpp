@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -61,7 +62,8 @@ struct TSettingWindowTest : testing::Test {
 
 TEST_F(TSettingWindowTest, OpensWithTheDefaults) {
   EXPECT_EQ(Window.windowTitle(), QStringLiteral("설정"));
-  EXPECT_EQ(Window.size(), QSize(470, 371));  // one row more than 337, for the verification
+  // Two rows more than 337: the verification's and the rest's.
+  EXPECT_EQ(Window.size(), QSize(470, 405));
   EXPECT_EQ(Window.minimumSize(), Window.maximumSize());
   EXPECT_EQ(Window.eDrive->count(), 2);
   EXPECT_EQ(Window.eDrive->currentIndex(), 0);
@@ -73,6 +75,8 @@ TEST_F(TSettingWindowTest, OpensWithTheDefaults) {
   EXPECT_TRUE(Window.cDelete->isChecked());
   EXPECT_FALSE(Window.cVerify->isChecked());
   EXPECT_EQ(Window.cVerify->text(), QStringLiteral("쓰기 후 검증"));
+  EXPECT_EQ(Window.eRest->value(), 0);
+  EXPECT_FALSE(Window.eRest->isEnabled()) << "a rest is between the passes of a repeating run";
   EXPECT_FALSE(Window.cLogNeeded->isChecked());
   EXPECT_FALSE(Window.cDetailedRecord->isChecked());
   EXPECT_TRUE(Window.eLogPath->text().isEmpty());
@@ -86,14 +90,15 @@ TEST_F(TSettingWindowTest, OpensWithTheDefaults) {
   EXPECT_EQ(Asked, (std::vector<std::string>{"/", "/mnt/usb"}));
 }
 
-// The verification's row sits below "종료 후 파일 삭제"; the rows after it moved down by one, and
-// no control covers another or leaves the window.
-TEST_F(TSettingWindowTest, TheVerificationRowPushesTheLogRowsDownWithoutOverlap) {
+// The verification's row sits below "종료 후 파일 삭제", the rest's below it; the rows after them
+// moved down by two, and no control covers another or leaves the window.
+TEST_F(TSettingWindowTest, TheVerificationAndRestRowsPushTheLogRowsDownWithoutOverlap) {
   EXPECT_EQ(Window.cVerify->geometry(), QRect(13, 231, 448, 26));
   EXPECT_EQ(Window.cDelete->geometry(), QRect(13, 197, 448, 26));
-  EXPECT_EQ(Window.eLogPath->geometry(), QRect(109, 265, 305, 27));
-  EXPECT_EQ(Window.eDetailedLogPath->geometry(), QRect(131, 299, 285, 27));
-  EXPECT_EQ(Window.bStart->geometry(), QRect(13, 333, 448, 30));
+  EXPECT_EQ(Window.eRest->geometry().top(), 265);
+  EXPECT_EQ(Window.eLogPath->geometry(), QRect(109, 299, 305, 27));
+  EXPECT_EQ(Window.eDetailedLogPath->geometry(), QRect(131, 333, 285, 27));
+  EXPECT_EQ(Window.bStart->geometry(), QRect(13, 367, 448, 30));
   EXPECT_EQ(Window.height() - Window.bStart->geometry().bottom(), 337 - (299 + 30) + 1);
   if (!TextsAreMeasured()) {
     return;
@@ -216,6 +221,8 @@ TEST_F(TSettingWindowTest, GetSettingReadsEveryControl) {
   Window.cRepeat->setChecked(true);
   Window.cDelete->setChecked(false);
   Window.cVerify->setChecked(true);
+  EXPECT_TRUE(Window.eRest->isEnabled());
+  Window.eRest->setValue(30);
   Window.bStartClick();
   TSetting Expected;
   Expected.IsSet = true;
@@ -225,7 +232,13 @@ TEST_F(TSettingWindowTest, GetSettingReadsEveryControl) {
   Expected.NeedCache = true;
   Expected.InfiniteRepetition = true;
   Expected.NeedVerify = true;
+  Expected.RestSeconds = 30;
   EXPECT_EQ(GetSetting(&Window), Expected);
+  // Without repetition there is no rest to take, whatever the box still says.
+  Window.cRepeat->setChecked(false);
+  EXPECT_FALSE(Window.eRest->isEnabled());
+  EXPECT_EQ(GetSetting(&Window).RestSeconds, 0);
+  Window.cRepeat->setChecked(true);
 
   Window.eDrive->setCurrentIndex(0);  // the root keeps its single separator
   EXPECT_EQ(GetSetting(&Window).DrivePath, "/");
@@ -413,10 +426,12 @@ TEST(SettingWindowFocus, TabGoesThroughTheControlsInTheirOrder) {
   TfSetting Window(nullptr, TSettingSources{[] { return std::vector<std::string>{"/"}; },
                                             [](const std::string&) { return 0; }});
   const std::vector<QWidget*> Expected{
-      Window.eDrive,     Window.bDriveFolder,     Window.eLeft,           Window.cSelection,
-      Window.cUnitSpeed, Window.cCacheEffect,     Window.cRepeat,         Window.bStart,
-      Window.cDelete,    Window.cVerify,          Window.cDetailedRecord, Window.cLogNeeded,
-      Window.eLogPath,   Window.eDetailedLogPath, Window.bLogPath,        Window.bDetailedLogPath};
+      Window.eDrive,     Window.bDriveFolder,    Window.eLeft,
+      Window.cSelection, Window.cUnitSpeed,      Window.cCacheEffect,
+      Window.cRepeat,    Window.bStart,          Window.cDelete,
+      Window.cVerify,    Window.eRest,           Window.cDetailedRecord,
+      Window.cLogNeeded, Window.eLogPath,        Window.eDetailedLogPath,
+      Window.bLogPath,   Window.bDetailedLogPath};
   std::vector<QWidget*> Seen;
   QWidget* Widget = Window.eDrive;
   do {

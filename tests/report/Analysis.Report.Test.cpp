@@ -90,6 +90,42 @@ TEST(AnalysisReport, PassWithACacheAndHeatInEnglish) {
   EXPECT_EQ(ShortLines, std::vector<std::string>{"- Too short a pass to judge (3 writes) -"});
 }
 
+// After the cache's lines (its last, "최종 속도", is line 7): what came back after the rest.
+TEST(AnalysisReport, CacheRecoveryAfterTheCache) {
+  const struct {
+    TCacheRecovery Recovery;
+    std::vector<std::string> Lines;
+    const char* English;
+  } Cases[] = {
+      {{30.0, 2150.4, false, 1441.6},
+       {"캐시 회복 : 30초 쉬고 2.1GiB", "회복된 캐시 속도 : 1442MiB/s"},
+       "Cache recovery : 2.1GiB after a 30s rest"},
+      {{29.6, 320.0, true, 950.0},
+       {"캐시 회복 : 30초 쉬고 320MiB 이상", "회복된 캐시 속도 : 950MiB/s"},
+       "Cache recovery : at least 320MiB after a 30s rest"},
+      {{5.0, 0.0, false, 0.0},
+       {"캐시 회복 : 5초 쉬고 없음"},
+       "Cache recovery : none after a 5s rest"},
+      {{5.0, std::nullopt, false, 0.0},
+       {"캐시 회복 : 5초 쉬고 판단 불가 (이후 쓰기가 너무 적음)"},
+       "Cache recovery : cannot judge after a 5s rest (too few writes after it)"},
+  };
+  for (const auto& Case : Cases) {
+    TPassAnalysis Analysis = PassWithCache();
+    Analysis.Recovery = Case.Recovery;
+    const std::vector<std::string> Lines = AnalysisReportLines(Analysis, ".");
+    ASSERT_GT(Lines.size(), 7 + Case.Lines.size());
+    EXPECT_EQ(Lines[6], "최종 속도 : 112MiB/s");
+    EXPECT_EQ(std::vector<std::string>(Lines.begin() + 7, Lines.begin() + 7 + Case.Lines.size()),
+              Case.Lines);
+    EXPECT_EQ(Lines.size(), AnalysisReportLines(PassWithCache(), ".").size() + Case.Lines.size());
+    ASSERT_TRUE(SetTextLanguage("en"));
+    const std::string English = AnalysisReportLines(Analysis, ".")[7];
+    SetTextLanguage("ko");
+    EXPECT_EQ(English, Case.English);
+  }
+}
+
 TEST(AnalysisReport, DecimalsTakeTheLocalesSeparator) {
   const std::vector<std::string> Lines = AnalysisReportLines(PassWithCache(), ",");
   EXPECT_EQ(Lines[2], "닫을 때 기다린 시간 : 4,50초");

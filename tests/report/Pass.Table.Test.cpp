@@ -49,6 +49,20 @@ TEST(PassTable, APassOneWithoutCacheGivesLaterCachesNoDrift) {
             "1.0%");
 }
 
+// Each pass's cache beside the rest before it; a pass without one keeps its line as it was.
+TEST(PassTable, ShowsTheRestBeforeEachPass) {
+  std::vector<TPassResult> Passes = {Pass(1, 400, 4096, 180.0, 2.5),
+                                     Pass(2, 400, 1024, 180.0, 2.5)};
+  Passes[1].RestBeforeSeconds = 29.7;
+  const std::vector<std::string> Lines = PassTableLines(Passes, ".");
+  ASSERT_EQ(Lines.size(), 4u);
+  EXPECT_EQ(Lines[1],
+            "1회차 : 평균 400MiB/s, 캐시 4.0GiB, 캐시 이후 180MiB/s, 평균 속도 50% 미만 2.5%");
+  EXPECT_EQ(Lines[2],
+            "2회차 : 평균 400MiB/s (+0.0%), 30초 쉰 뒤, 캐시 1.0GiB (-75.0%), 캐시 이후 180MiB/s "
+            "(+0.0%), 평균 속도 50% 미만 2.5%");
+}
+
 TEST(PassTable, BeyondItsRowsKeepsPassOneAndTheLatest) {
   std::vector<TPassResult> Passes;
   for (std::int32_t Number = 1; Number <= 6; ++Number) {

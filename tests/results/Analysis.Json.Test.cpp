@@ -33,7 +33,7 @@ TEST(AnalysisJson, KeysUnitsAndNulls) {
   const json Expected = json::parse(R"({
     "too_short": false, "write_count": 2560, "written_mib": 20480, "write_seconds": 75.5,
     "close_seconds": 4.5, "throughput_mib_s": 256.0, "buffered": false, "drive_mib_s": null,
-    "cache_mib": 4096, "in_cache_mib_s": 1446.5, "post_cache_mib_s": 183.25,
+    "recovery": null, "cache_mib": 4096, "in_cache_mib_s": 1446.5, "post_cache_mib_s": 183.25,
     "memory_mib": null, "memory_mib_s": null, "after_memory_mib_s": null,
     "last_mib_s": 183.25,
     "phases": [
@@ -62,7 +62,9 @@ TEST(AnalysisJson, RealAnalysisReadsBackToTheBitThroughText) {
   for (std::size_t Index = 0; Index < Writes.size(); ++Index) {
     Writes[Index].TemperatureInC = Index < 1000 ? 33.0F + 0.037F * Index : 70.25F;
   }
-  const TPassAnalysis Analysis = AnalysePass(Writes);
+  // With a rest after the second phase's start: its recovery and the timeline's idle seconds.
+  const TPassAnalysis Analysis = AnalysePass(Writes, false, TRestPoint{700, 12.5});
+  ASSERT_TRUE(Analysis.Recovery);
   ASSERT_FALSE(Analysis.TooShort());
   ASSERT_TRUE(Analysis.Figures->Cache && Analysis.Figures->Heat && Analysis.Figures->Slowest10s);
   EXPECT_EQ(AnalysisFromJson(json::parse(AnalysisToJson(Analysis).dump())), Analysis);

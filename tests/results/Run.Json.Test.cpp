@@ -30,6 +30,8 @@ TRunResult ExampleRun() {
   Run.Setting.InfiniteRepetition = true;
   Run.Setting.NeedDelete = true;
   Run.Setting.RecordPath = "/home/me/run.log";
+  Run.Setting.RestSeconds = 30;
+  Run.Setting.ProbeRecoverySeconds = 20;
   Run.Verify = true;
   Run.Drive.Folder = "/mnt/usb/";
   Run.Drive.Device = "/dev/sdb1";
@@ -60,6 +62,7 @@ TRunResult ExampleRun() {
   First.WriteSeconds = {0.005, 0.0125, 2.5};
   First.RemainPctFirst = 90.25;
   First.RemainPctLast = 10.5;
+  First.Analysis.Recovery = TCacheRecovery{20.5, 160.0, false, 880.25};
   First.Verify = TPassVerifyResult{3200,  3100, 0.25, 99.75,         0,         2048, 3100.5,
                                    410.5, 600,  12,   "Randomfile0", 2147483648};
   TPassResult Second;
@@ -68,6 +71,8 @@ TRunResult ExampleRun() {
   Second.Analysis = Analysed(TCurve(4).Steady(10, 300, 0.1));
   Second.WrittenMiB = 80;
   Second.Writes = 10;
+  Second.RestBeforeSeconds = 30.5;
+  Second.Analysis.Recovery = TCacheRecovery{5.0, std::nullopt, false, 0.0};
   Second.End = TPassEnd::Failed;
   Second.Error = TPassError{"WriteFile", "/mnt/usb/Randomfile0", 5, "Input/output error"};
   Run.Passes = {First, Second};
@@ -81,7 +86,8 @@ TEST(RunJson, KeysCarryTheirUnitsAndEveryPassItsEnd) {
   EXPECT_EQ(Document.at("settings"), json::parse(R"({
     "folder": "/mnt/usb/", "leave": {"amount": 10, "unit": "percent"}, "step_pct": 1.0,
     "page_cache": true, "repeat": true, "delete_files": true, "verify": true,
-    "log_path": "/home/me/run.log", "detailed_log_path": null})"));
+    "log_path": "/home/me/run.log", "detailed_log_path": null, "rest_s": 30,
+    "probe_recovery_s": 20})"));
   const json& Device = Document.at("device");
   EXPECT_EQ(Device.at("mount_point"), "/mnt/usb/");
   EXPECT_EQ(Device.at("model"), "Flash Disk");
@@ -114,6 +120,12 @@ TEST(RunJson, KeysCarryTheirUnitsAndEveryPassItsEnd) {
   EXPECT_EQ(First.at("write_times_seconds"), json::parse("[0.005, 0.0125, 2.5]"));
   EXPECT_EQ(First.at("remain_pct_first"), 90.25);
   EXPECT_EQ(First.at("remain_pct_last"), 10.5);
+  EXPECT_EQ(First.at("rest_before_s"), nullptr);
+  EXPECT_EQ(First.at("analysis").at("recovery"),
+            json::parse(R"({"rest_s": 20.5, "recovered_mib": 160.0, "at_least": false,
+                            "speed_mib_s": 880.25})"));
+  EXPECT_EQ(Passes[1].at("rest_before_s"), 30.5);
+  EXPECT_EQ(Passes[1].at("analysis").at("recovery").at("recovered_mib"), nullptr);
   const json& Second = Passes[1];
   EXPECT_EQ(Second.at("analysis").at("too_short"), true);
   // A pass whose end was never stated has null, never a made-up time.
