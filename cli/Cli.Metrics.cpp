@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/Cli.TerminalScreen.h"
 #include "cli/Cli.TerminalView.h"
 #include "device/Drive.Identity.h"
 #include "device/Drive.Label.h"
@@ -124,19 +125,24 @@ TDriveMetrics DriveMetricsOf(const std::string& Folder, const std::string& Label
   return Drive;
 }
 
-std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, const std::string& Folder,
-                                            TTerminalView& View) {
-  auto Metrics = std::make_unique<TCliMetrics>(Path, [&View](const std::string& File, int Code) {
-    View.ShowOutputError("--metrics: \"" + File +
-                         "\" cannot be written: " + Platform::SystemErrorText(Code) + " (code " +
-                         std::to_string(Code) + "); its figures are not current");
+std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, TTerminalScreen& Screen,
+                                            bool& Failed) {
+  return std::make_unique<TCliMetrics>(Path, [&Screen, &Failed](const std::string& File, int Code) {
+    Failed = true;
+    Screen.Note("--metrics: \"" + File +
+                "\" cannot be written: " + Platform::SystemErrorText(Code) + " (code " +
+                std::to_string(Code) + "); its figures are not current");
   });
-  const std::size_t Drive = Metrics->AddDrive(DriveMetricsOf(Folder));
-  View.OnRunResult([Metrics = Metrics.get(), Drive](const TRunResult& Run) {
+}
+
+std::size_t AddCliMetricsDrive(TCliMetrics& Metrics, const std::string& Folder,
+                               const std::string& Label, TTerminalView& View) {
+  const std::size_t Drive = Metrics.AddDrive(DriveMetricsOf(Folder, Label));
+  View.OnRunResult([&Metrics, Drive](const TRunResult& Run) {
     if (!Run.Passes.empty()) {
-      Metrics->Drive(Drive).LastEndedPass = EndedPassMetrics(Run.Passes.back());
-      Metrics->Flush();
+      Metrics.Drive(Drive).LastEndedPass = EndedPassMetrics(Run.Passes.back());
+      Metrics.Flush();
     }
   });
-  return Metrics;
+  return Drive;
 }
