@@ -1,6 +1,9 @@
 // The real program filling several small filesystems in one run: labelled lines, one table at
 // the end, the worst exit code, one drive failing while the others finish, and a cancel.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +126,81 @@ TEST_F(CliDrivesRun, ThreeFilesystemsAreFilledInOneRunWithLabelledLinesAndOneTab
   const std::string Lines = Run.Output.substr(0, Run.Output.find("\nDRIVE  "));
   for (const std::string& Line : SplitLines(Lines)) {
     EXPECT_TRUE(std::regex_search(Line, std::regex(R"(^\[(disk|disk-2|spare)\] )"))) << Line;
+  }
+}
+
+// On a terminal (a pseudo-terminal 100 columns wide): the status area below the report lines
+// holds a line per drive with its label, each fitted to the width; the report lines still
+// carry theirs. (Its redrawing in place is the screen's own test: on a tmpfs the report lines
+// come too fast for the area to stand a quarter of a second.)
+TEST_F(CliDrivesRun, OnATerminalEachDriveHasAStatusLine) {
+  const int Master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(Master, 0);
+  ASSERT_EQ(grantpt(Master), 0);
+  ASSERT_EQ(unlockpt(Master), 0);
+  const std::string Slave = ptsname(Master);
+  const winsize Size{24, 100, 0, 0};
+  std::vector<std::string> Arguments{"--repeat", "--leave", LeaveForFourWrites()};
+  for (const std::string& Folder : Folders()) {
+    Arguments.push_back(Folder);
+  }
+  std::string Screen;
+  const std::string ThirdLine = "\033[K\r\nspare   ";
+  const TProcessResult Run = RunCliProcess(
+      Arguments, Capture.Path().string(),
+      [&](pid_t Child) {
+        // Until the area has been drawn whole, then a cancel; then the rest, until the program
+        // has closed the terminal.
+        const auto Deadline = std::chrono::steady_clock::now() + 60s;
+        bool Interrupted = false;
+        char Chunk[4096];
+        while (std::chrono::steady_clock::now() < Deadline) {
+          pollfd Wait{Master, POLLIN, 0};
+          if (poll(&Wait, 1, 100) > 0) {
+            const ssize_t Count = read(Master, Chunk, sizeof Chunk);
+            if (Count <= 0) {
+              break;  // every descriptor of the terminal closed: the program has ended
+            }
+            Screen.append(Chunk, static_cast<std::size_t>(Count));
+          }
+          if (!Interrupted && Screen.find(ThirdLine) != std::string::npos) {
+            kill(Child, SIGINT);
+            Interrupted = true;
+          }
+        }
+        if (!Interrupted) {
+          kill(Child, SIGINT);
+        }
+      },
+      {},
+      [&] {
+        setsid();
+        const int Terminal = open(Slave.c_str(), O_RDWR);
+        ioctl(Terminal, TIOCSWINSZ, &Size);
+        dup2(Terminal, STDOUT_FILENO);
+        close(Terminal);
+      });
+  close(Master);
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
+  const std::size_t Third = Screen.find(ThirdLine);
+  ASSERT_NE(Third, std::string::npos) << Screen;
+  const std::size_t Begin = Screen.rfind("\rdisk    ", Third);
+  const std::size_t End = Screen.find("\033[K", Third + ThirdLine.size());
+  ASSERT_NE(Begin, std::string::npos) << Screen;
+  ASSERT_NE(End, std::string::npos) << Screen;
+  const std::string Area = Screen.substr(Begin + 1, End - Begin - 1);
+  EXPECT_TRUE(std::regex_search(
+      Area, std::regex(R"(^disk    \[[#-]+\] +\d+%  [0-9.]+/[0-9.]+ GiB  \d+ MiB/s  \w+)")))
+      << Area;
+  EXPECT_NE(Area.find("\033[K\r\ndisk-2  "), std::string::npos) << Area;
+  EXPECT_NE(Area.find("\033[K\r\nspare   "), std::string::npos) << Area;
+  for (std::size_t Start = 0, Stop; (Stop = Area.find("\033[K", Start)) != std::string::npos;
+       Start = Stop + 5) {
+    EXPECT_LE(Stop - Start, 102u);  // 99 columns, and the line end before the next line
+  }
+  EXPECT_NE(Screen.find("[spare] 테스트 회차 : 1"), std::string::npos);
+  for (const char* Label : {"disk", "disk-2", "spare"}) {
+    EXPECT_EQ(EndOf(Screen, Label), "cancelled") << Screen;
   }
 }
 
