@@ -228,31 +228,49 @@ TEST_F(CliDrivesRun, TwoFoldersOfOneFilesystemAndPathsWithoutLabelAreRefusedBefo
   EXPECT_EQ(Same.Output + Plain.Output, "");
 }
 
-// A drive that breaks (its writes fail with EIO past 16 MiB) ends with its error; the others
-// fill to their end, and the run's exit code is the failure's.
+// A drive that breaks (its writes fail with EIO past 16 MiB, or it vanishes as if pulled out)
+// ends with its error; the others fill to their end, and the run's exit code is the failure's.
+// The one metrics file holds every drive with its own final state.
 TEST_F(CliDrivesRun, ADriveThatFailsEndsAloneAndTheOthersFinish) {
   SIMDRIVE_SKIP_IF_UNAVAILABLE();
-  SimDrive::TConfig Config;
-  Config.Capacity = 64 * SimDrive::MiB;
-  Config.Speed = 200;
-  Config.WriteErrorAfter = 16 * SimDrive::MiB;
-  SimDrive::TSimDrive Broken(Config);
-  ASSERT_TRUE(Broken.Mounted()) << Broken.Error();
-  const TProcessResult Run = RunCliProcess(
-      {"--leave", LeaveForFourWrites(), "--label", "a", "--label", "broken", "--label", "b",
-       Volumes[0]->Path().string(), Broken.Path().string(), Volumes[2]->Path().string()},
-      Capture.Path().string());
-  EXPECT_EQ(Run.ExitCode, 1) << Run.Errors << Run.Output;
-  EXPECT_EQ(EndOf(Run.Output, "a"), "done") << Run.Output;
-  EXPECT_EQ(EndOf(Run.Output, "b"), "done") << Run.Output;
-  EXPECT_EQ(EndOf(Run.Output, "broken"), "failed") << Run.Output;
-  // The error is the broken drive's alone, said on the error stream with its label.
-  EXPECT_NE(Run.Errors.find("varnell-cli: [broken] "), std::string::npos) << Run.Errors;
-  EXPECT_EQ(Run.Errors.find("[a]"), std::string::npos) << Run.Errors;
-  EXPECT_TRUE(std::regex_search(Run.Output, std::regex(R"(\n\[broken\] [^\n]*WriteFile)")))
-      << Run.Output;
-  for (const fs::path& Folder : {Volumes[0]->Path(), Broken.Path(), Volumes[2]->Path()}) {
-    EXPECT_TRUE(TestFiles(Folder).empty()) << Folder;
+  for (const bool Vanishes : {false, true}) {
+    SCOPED_TRACE(Vanishes ? "vanishes" : "EIO");
+    SimDrive::TConfig Config;
+    Config.Capacity = 64 * SimDrive::MiB;
+    Config.Speed = 200;
+    (Vanishes ? Config.UnplugAfter : Config.WriteErrorAfter) = 16 * SimDrive::MiB;
+    SimDrive::TSimDrive Broken(Config);
+    ASSERT_TRUE(Broken.Mounted()) << Broken.Error();
+    const std::string Metrics = (Capture.Path() / "varnell.prom").string();
+    const TProcessResult Run =
+        RunCliProcess({"--leave", LeaveForFourWrites(), "--metrics", Metrics, "--label", "a",
+                       "--label", "broken", "--label", "b", Volumes[0]->Path().string(),
+                       Broken.Path().string(), Volumes[2]->Path().string()},
+                      Capture.Path().string());
+    EXPECT_EQ(Run.ExitCode, 1) << Run.Errors << Run.Output;
+    EXPECT_EQ(EndOf(Run.Output, "a"), "done") << Run.Output;
+    EXPECT_EQ(EndOf(Run.Output, "b"), "done") << Run.Output;
+    EXPECT_EQ(EndOf(Run.Output, "broken"), "failed") << Run.Output;
+    // The error is the broken drive's alone, said on the error stream with its label.
+    EXPECT_NE(Run.Errors.find("varnell-cli: [broken] "), std::string::npos) << Run.Errors;
+    EXPECT_EQ(Run.Errors.find("[a]"), std::string::npos) << Run.Errors;
+    EXPECT_EQ(Run.Errors.find("[b]"), std::string::npos) << Run.Errors;
+    const std::string Text = ReadWholeFile(Metrics);
+    for (const auto& [Label, State] :
+         {std::pair{"a", "done"}, {"broken", "failed"}, {"b", "done"}}) {
+      EXPECT_TRUE(
+          std::regex_search(Text, std::regex(std::string("\nvarnell_state\\{label=\"") + Label +
+                                             "\"[^}]*state=\"" + State + "\"\\} 1\n")))
+          << Label << "\n"
+          << Text;
+    }
+    EXPECT_TRUE(TestFiles(Volumes[0]->Path()).empty());
+    EXPECT_TRUE(TestFiles(Volumes[2]->Path()).empty());
+    if (!Vanishes) {
+      EXPECT_TRUE(std::regex_search(Run.Output, std::regex(R"(\n\[broken\] [^\n]*WriteFile)")))
+          << Run.Output;
+      EXPECT_TRUE(TestFiles(Broken.Path()).empty());
+    }
   }
 }
 
