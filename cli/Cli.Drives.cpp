@@ -10,18 +10,12 @@
 #include "platform/Device.Backend.h"
 #include "platform/Platform.SystemPlaces.h"
 
-namespace {
-
-// Where Path leads: its folder with every link resolved (as spelt when it does not exist),
-// and its name.
-std::string PlaceOf(const std::string& Path) {
+std::string OutputPlace(const std::string& Path) {
   const std::filesystem::path Named(Path);
   const std::string Folder = Named.parent_path().empty() ? "." : Named.parent_path().string();
   const std::string Canonical = Platform::CanonicalPath(Folder);
   return (Canonical.empty() ? Folder : Canonical) + "/" + Named.filename().string();
 }
-
-}  // namespace
 
 bool HasLabelTemplate(const std::string& Path) {
   return Path.find(LabelTemplate) != std::string::npos;
@@ -128,7 +122,7 @@ std::string SharedOutputRefusal(const std::vector<TDrivePlan>& Drives) {
     for (const std::string& Path : OutputPathsOf(Drives[Later])) {
       for (std::size_t Earlier = 0; Earlier < Later; ++Earlier) {
         for (const std::string& Other : OutputPathsOf(Drives[Earlier])) {
-          if (PlaceOf(Path) == PlaceOf(Other)) {
+          if (OutputPlace(Path) == OutputPlace(Other)) {
             return "drives " + Drives[Earlier].Label + " and " + Drives[Later].Label +
                    " would write the same file \"" + Path + "\"; each drive needs files of its own";
           }

@@ -40,6 +40,10 @@ std::string SameFilesystemRefusal(const std::vector<std::string>& Folders);
 // same file, however spelt. Empty when each has its own.
 std::string SharedOutputRefusal(const std::vector<TDrivePlan>& Drives);
 
+// Where Path leads: its folder with every link resolved (as spelt when it does not exist), and
+// its name; two paths of one place name one file.
+std::string OutputPlace(const std::string& Path);
+
 // Every output file a drive writes: the logs, the per-write file, the result and the chart.
 std::vector<std::string> OutputPathsOf(const TDrivePlan& Drive);
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/Cli.Drives.h"
 #include "cli/Cli.TerminalScreen.h"
 #include "cli/Cli.TerminalView.h"
 #include "device/Drive.Identity.h"
@@ -71,17 +72,6 @@ int TCliMetrics::DefaultWriter(const std::string& Path, const std::string& Text)
   return Platform::ReplaceFileContents(Path, Text);
 }
 
-namespace {
-
-// Where Path leads: its folder with every link resolved, and its name.
-std::string PlaceOf(const std::string& Path) {
-  const std::filesystem::path Named(Path);
-  const std::string Folder = Named.parent_path().empty() ? "." : Named.parent_path().string();
-  return Platform::CanonicalPath(Folder) + "/" + Named.filename().string();
-}
-
-}  // namespace
-
 std::string MetricsPathRefusal(const std::string& Path,
                                const std::vector<std::string>& OtherOutputs) {
   const std::filesystem::path Named(Path);
@@ -98,7 +88,7 @@ std::string MetricsPathRefusal(const std::string& Path,
            "\" cannot be used: " + Platform::SystemErrorText(FolderError);
   }
   for (const std::string& Other : OtherOutputs) {
-    if (!Other.empty() && PlaceOf(Other) == PlaceOf(Path)) {
+    if (!Other.empty() && OutputPlace(Other) == OutputPlace(Path)) {
       return "--metrics: \"" + Path + "\" is also the file of \"" + Other +
              "\"; the metrics need a file of their own";
     }
