@@ -27,6 +27,7 @@
 #include "results/Speed.Figure.h"
 #include "text/DateTime.Text.h"
 #include "text/Text.Catalogue.h"
+#include "text/Text.Table.h"
 #include "text/Varnell.Identity.h"
 
 namespace {
@@ -90,7 +91,7 @@ void RefreshDrivesStatus(std::vector<TDriveRun>& Drives, TTerminalScreen& Screen
   LastDrawn = Now;
   std::size_t LabelWidth = 0;
   for (const TDriveRun& Drive : Drives) {
-    LabelWidth = std::max(LabelWidth, Drive.Plan.Label.size());
+    LabelWidth = std::max(LabelWidth, DisplayWidth(Drive.Plan.Label));
   }
   std::vector<std::string> Lines;
   for (const TDriveRun& Drive : Drives) {

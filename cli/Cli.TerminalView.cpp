@@ -4,6 +4,7 @@
 #include "platform/Platform.Terminal.h"
 #include "results/Speed.Figure.h"
 #include "text/Text.Catalogue.h"
+#include "text/Text.Table.h"
 
 namespace {
 
@@ -129,9 +130,11 @@ std::string TTerminalView::DriveStatusLine(int Width, std::size_t LabelWidth) co
     Status.ElapsedSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - FPassStart).count();
   }
+  // Padded in terminal columns: a mount point may be named in Hangul.
   std::string Label = FLabel;
-  if (Label.size() < LabelWidth) {
-    Label.append(LabelWidth - Label.size(), ' ');
+  const std::size_t Columns = DisplayWidth(Label);
+  if (Columns < LabelWidth) {
+    Label.append(LabelWidth - Columns, ' ');
   }
   return FormatDriveStatusLine(Label, State, Status, Active, Width);
 }

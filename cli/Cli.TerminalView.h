@@ -63,7 +63,7 @@ class TTerminalView final : public TTesterView {
   // Redraws the status line when it is due (a few times a second) or when Force is set.
   void RefreshStatus(bool Force = false);
   // The drive's line in the status area of a run over several drives, fitted to Width, with
-  // LabelWidth columns for the label.
+  // LabelWidth terminal columns for the label.
   std::string DriveStatusLine(int Width, std::size_t LabelWidth) const;
   // The drive's worker is cancelling, or has ended as State says ("done", "failed", ...).
   void SetState(std::string State) { FState = std::move(State); }

@@ -68,6 +68,9 @@ TEST(CliTerminalView, SeveralDrivesShareOneStatusAreaAndLabelTheirLines) {
   for (const std::string& Line : Lines) {
     EXPECT_LE(Line.size(), 79u);
   }
+  // Labels are padded in columns: a Hangul name takes two a character.
+  TTerminalView Hangul(Screen, "디스크");
+  EXPECT_EQ(Hangul.DriveStatusLine(79, 8).rfind("디스크    [", 0), 0u);
   Screen.ShowStatus(Lines);
   Screen.ShowStatus(Lines);
   Second.AddLogLine("테스트 회차 : 1");
