@@ -295,8 +295,8 @@ TEST_F(CliDrivesRun, ADriveWithoutRoomIsRefusedAndTheOthersFill) {
   EXPECT_EQ(EndOf(Partly.Output, "tiny"), "refused") << Partly.Output;
 }
 
-// Ctrl-C with three drives at work: every worker ends its pass and deletes the files it wrote,
-// and only those; a test file left by an earlier run stays where it was.
+// Ctrl-C (or SIGTERM) with three drives at work: every worker ends its pass and deletes the
+// files it wrote, and only those; a test file left by an earlier run stays where it was.
 TEST_F(CliDrivesRun, AnInterruptCancelsEveryDriveAndEachDeletesOnlyItsOwnFiles) {
   std::ofstream(Volumes[1]->Path() / "Randomfile7") << "an earlier run's";
   std::ofstream(Volumes[2]->Path() / "notes.txt") << "not ours";
@@ -305,28 +305,32 @@ TEST_F(CliDrivesRun, AnInterruptCancelsEveryDriveAndEachDeletesOnlyItsOwnFiles) 
   for (const std::string& Folder : Folders()) {
     Arguments.push_back(Folder);
   }
-  const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string(), [&](pid_t Child) {
-    // Once every drive has begun a pass, however loaded the machine.
-    const auto Deadline = std::chrono::steady_clock::now() + 60s;
-    const auto AllStarted = [&] {
-      const std::string Text = ReadWholeFile(Output);
-      return Text.find("[disk] 테스트 회차") != std::string::npos &&
-             Text.find("[disk-2] 테스트 회차") != std::string::npos &&
-             Text.find("[spare] 테스트 회차") != std::string::npos;
-    };
-    while (!AllStarted() && std::chrono::steady_clock::now() < Deadline) {
-      std::this_thread::sleep_for(20ms);
+  for (const int Signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(Signal);
+    fs::remove(Output);  // the wait below must see this run's output, not the last one's
+    const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string(), [&](pid_t Child) {
+      // Once every drive has begun a pass, however loaded the machine.
+      const auto Deadline = std::chrono::steady_clock::now() + 60s;
+      const auto AllStarted = [&] {
+        const std::string Text = ReadWholeFile(Output);
+        return Text.find("[disk] 테스트 회차") != std::string::npos &&
+               Text.find("[disk-2] 테스트 회차") != std::string::npos &&
+               Text.find("[spare] 테스트 회차") != std::string::npos;
+      };
+      while (!AllStarted() && std::chrono::steady_clock::now() < Deadline) {
+        std::this_thread::sleep_for(20ms);
+      }
+      kill(Child, Signal);
+    });
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("cancelling every drive"), std::string::npos) << Run.Errors;
+    EXPECT_TRUE(TestFiles(Volumes[0]->Path()).empty());
+    EXPECT_EQ(TestFiles(Volumes[1]->Path()), std::vector<std::string>{"Randomfile7"});
+    EXPECT_TRUE(fs::exists(Volumes[2]->Path() / "notes.txt"));
+    EXPECT_TRUE(TestFiles(Volumes[2]->Path()).empty());
+    for (const char* Label : {"disk", "disk-2", "spare"}) {
+      EXPECT_EQ(EndOf(Run.Output, Label), "cancelled") << Run.Output;
     }
-    kill(Child, SIGINT);
-  });
-  EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
-  EXPECT_NE(Run.Errors.find("cancelling every drive"), std::string::npos) << Run.Errors;
-  EXPECT_TRUE(TestFiles(Volumes[0]->Path()).empty());
-  EXPECT_EQ(TestFiles(Volumes[1]->Path()), std::vector<std::string>{"Randomfile7"});
-  EXPECT_TRUE(fs::exists(Volumes[2]->Path() / "notes.txt"));
-  EXPECT_TRUE(TestFiles(Volumes[2]->Path()).empty());
-  for (const char* Label : {"disk", "disk-2", "spare"}) {
-    EXPECT_EQ(EndOf(Run.Output, Label), "cancelled") << Run.Output;
   }
 }
 
