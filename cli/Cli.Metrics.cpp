@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "cli/Cli.Drives.h"
+#include "cli/Cli.TerminalScreen.h"
 #include "cli/Cli.TerminalView.h"
 #include "device/Drive.Identity.h"
 #include "device/Drive.Label.h"
@@ -71,17 +73,6 @@ int TCliMetrics::DefaultWriter(const std::string& Path, const std::string& Text)
   return Platform::ReplaceFileContents(Path, Text);
 }
 
-namespace {
-
-// Where Path leads: its folder with every link resolved, and its name.
-std::string PlaceOf(const std::string& Path) {
-  const std::filesystem::path Named(Path);
-  const std::string Folder = Named.parent_path().empty() ? "." : Named.parent_path().string();
-  return Platform::CanonicalPath(Folder) + "/" + Named.filename().string();
-}
-
-}  // namespace
-
 std::string MetricsPathRefusal(const std::string& Path,
                                const std::vector<std::string>& OtherOutputs) {
   const std::filesystem::path Named(Path);
@@ -98,7 +89,7 @@ std::string MetricsPathRefusal(const std::string& Path,
                                      Platform::SystemErrorText(FolderError));
   }
   for (const std::string& Other : OtherOutputs) {
-    if (!Other.empty() && PlaceOf(Other) == PlaceOf(Path)) {
+    if (!Other.empty() && OutputPlace(Other) == OutputPlace(Path)) {
       return "--metrics: " +
              Localized("\"{0}\"는 \"{1}\"의 파일이기도 합니다. 측정값에는 따로 파일이 필요합니다",
                        Path, Other);
@@ -127,20 +118,24 @@ TDriveMetrics DriveMetricsOf(const std::string& Folder, const std::string& Label
   return Drive;
 }
 
-std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, const std::string& Folder,
-                                            TTerminalView& View) {
-  auto Metrics = std::make_unique<TCliMetrics>(Path, [&View](const std::string& File, int Code) {
-    View.ShowOutputError(
-        "--metrics: " +
-        Localized("\"{0}\"에 쓰지 못했습니다: {1} (코드 {2}); 측정값이 최신이 아닙니다", File,
-                  Platform::SystemErrorText(Code), std::to_string(Code)));
+std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, TTerminalScreen& Screen,
+                                            bool& Failed) {
+  return std::make_unique<TCliMetrics>(Path, [&Screen, &Failed](const std::string& File, int Code) {
+    Failed = true;
+    Screen.Note("--metrics: " +
+                Localized("\"{0}\"에 쓰지 못했습니다: {1} (코드 {2}); 측정값이 최신이 아닙니다",
+                          File, Platform::SystemErrorText(Code), std::to_string(Code)));
   });
-  const std::size_t Drive = Metrics->AddDrive(DriveMetricsOf(Folder));
-  View.OnRunResult([Metrics = Metrics.get(), Drive](const TRunResult& Run) {
+}
+
+std::size_t AddCliMetricsDrive(TCliMetrics& Metrics, const std::string& Folder,
+                               const std::string& Label, TTerminalView& View) {
+  const std::size_t Drive = Metrics.AddDrive(DriveMetricsOf(Folder, Label));
+  View.OnRunResult([&Metrics, Drive](const TRunResult& Run) {
     if (!Run.Passes.empty()) {
-      Metrics->Drive(Drive).LastEndedPass = EndedPassMetrics(Run.Passes.back());
-      Metrics->Flush();
+      Metrics.Drive(Drive).LastEndedPass = EndedPassMetrics(Run.Passes.back());
+      Metrics.Flush();
     }
   });
-  return Metrics;
+  return Drive;
 }

@@ -71,14 +71,20 @@ class TCliMetrics {
 std::string MetricsPathRefusal(const std::string& Path,
                                const std::vector<std::string>& OtherOutputs = {});
 
+class TTerminalScreen;
 class TTerminalView;
 
-// The metrics of a run of one drive, the one that holds Folder, labelled with its mount point's
-// last name and identified now, before the first write (so that its labels stay the same from
-// the first sample on). The view says when the file cannot be written and hands over each
-// ended pass's figures.
-std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, const std::string& Folder,
-                                            TTerminalView& View);
+// The metrics file of a run, one file for every drive of it (a textfile collector reads each
+// file as a whole, so one run keeps its drives together). The screen says when it cannot be
+// written, and Failed turns true: the run then ends as a failed one.
+std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, TTerminalScreen& Screen,
+                                            bool& Failed);
+
+// Adds the drive that holds Folder, labelled Label (else with its mount point's last name) and
+// identified now, before the first write (so that its labels stay the same from the first
+// sample on). View hands over each ended pass's figures. The drive's index.
+std::size_t AddCliMetricsDrive(TCliMetrics& Metrics, const std::string& Folder,
+                               const std::string& Label, TTerminalView& View);
 
 // The drive's labels: the label given, else the mount point's last name; the disk's kernel name,
 // model and serial.

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cli/Cli.Drives.h"
 #include "cli/Cli.HelpFormatter.h"
 #include "cli/Cli.LeaveAmount.h"
 #include "text/Text.Catalogue.h"
@@ -51,7 +52,9 @@ constexpr const char* SystemDriveText =
 void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
   TSetting& Setting = Options.Setting;
   App.add_option("FOLDER", Typed.Folders,
-                 "folder on the volume to fill; the files go directly\nin it");
+                 "folder on the volume to fill; the files go directly\n"
+                 "in it. Several folders (one per filesystem) are\n"
+                 "filled at once, each by its own worker");
   App.add_option("-l,--leave", Typed.Leave,
                  "free space to leave: GiB or MiB, decimals allowed\n"
                  "(rounded down to whole MiB: 1.5GiB leaves 1536 MiB),\n"
@@ -100,6 +103,16 @@ void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
                  "replaced at most once a second and kept at the end\n"
                  "with the run's final state")
       ->type_name("FILE");
+  App.add_option("--label", Options.Labels,
+                 "the drive's short name, one per FOLDER in order: it\n"
+                 "begins each report line of a run over several\n"
+                 "drives and fills {label} in output paths; default:\n"
+                 "the mount point's last name, made unique")
+      ->type_name("NAME")
+      // One value each time, so that the folders after it stay folders; every time counts.
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   App.add_flag("-q,--quiet", Options.Quiet, "no progress line");
   App.add_option("--lang", Options.Language,
                  "language of the report and the log files: ko or en;\n"
@@ -227,8 +240,48 @@ CLI::App* DescribeCompare(CLI::App& App, TCliParseResult& Result) {
   return Compare;
 }
 
+// The folder as a drive path: ending in a separator.
+std::string WithSeparator(std::string Folder) {
+#ifdef _WIN32
+  // Windows takes either separator: a folder that ends in one keeps it, others get the one
+  // they are written with.
+  if (Folder.back() != '/' && Folder.back() != '\\') {
+    Folder += Folder.find('\\') != std::string::npos ? '\\' : '/';
+  }
+#else
+  if (Folder.back() != '/') {
+    Folder += '/';
+  }
+#endif
+  return Folder;
+}
+
+// Labels become parts of file names and begin report lines: one per folder, each a plain name.
+std::string CheckLabels(const std::vector<std::string>& Labels, std::size_t Folders) {
+  if (Labels.empty()) {
+    return {};
+  }
+  if (Labels.size() != Folders) {
+    return "--label: " + std::to_string(Labels.size()) + " given for " + std::to_string(Folders) +
+           " FOLDER" + (Folders == 1 ? "" : "s") + "; give one per FOLDER, in order";
+  }
+  for (const std::string& Label : Labels) {
+    const bool Plain = !Label.empty() && Label != "." && Label != ".." &&
+                       std::none_of(Label.begin(), Label.end(), [](char C) {
+                         return C == '/' || C == '\\' || C == ':' ||
+                                static_cast<unsigned char>(C) < 0x20 || C == 0x7f || C == ' ';
+                       });
+    if (!Plain) {
+      return "--label: \"" + Label +
+             "\" cannot name a drive: no spaces, no /, \\ or :, not empty, . or ..";
+    }
+  }
+  return {};
+}
+
 // The checks and conversions of the main form, once CLI11 has sorted the arguments.
-std::string FinishFill(const CLI::App& App, const TFillArguments& Typed, TSetting& Setting) {
+std::string FinishFill(const CLI::App& App, const TFillArguments& Typed, TCliOptions& Options) {
+  TSetting& Setting = Options.Setting;
   if (std::string Error = ParseLeaveAmount(Typed.Leave, Setting.ToLeft, Setting.ToLeftUnit);
       !Error.empty()) {
     return Error;
@@ -265,25 +318,39 @@ std::string FinishFill(const CLI::App& App, const TFillArguments& Typed, TSettin
   if (App.count("--json") > 0 && Setting.ResultJsonPath.empty()) {
     return "--json needs a file name";
   }
-  if (Typed.Folders.size() != 1) {
-    return Typed.Folders.empty() ? "no FOLDER given" : "only one FOLDER may be given";
+  if (Typed.Folders.empty()) {
+    return "no FOLDER given";
   }
-  // An unset shell variable must not become the current folder or "/".
-  if (IsBlank(Typed.Folders.front())) {
-    return "FOLDER \"" + Typed.Folders.front() + "\" is empty or blank; name the folder to fill";
+  for (const std::string& Folder : Typed.Folders) {
+    // An unset shell variable must not become the current folder or "/".
+    if (IsBlank(Folder)) {
+      return "FOLDER \"" + Folder + "\" is empty or blank; name the folder to fill";
+    }
+    Options.Folders.push_back(WithSeparator(Folder));
   }
-  Setting.DrivePath = Typed.Folders.front();
-#ifdef _WIN32
-  // Windows takes either separator: a folder that ends in one keeps it, others get the one
-  // they are written with.
-  if (Setting.DrivePath.back() != '/' && Setting.DrivePath.back() != '\\') {
-    Setting.DrivePath += Setting.DrivePath.find('\\') != std::string::npos ? '\\' : '/';
+  Setting.DrivePath = Options.Folders.front();
+  if (std::string Error = CheckLabels(Options.Labels, Options.Folders.size()); !Error.empty()) {
+    return Error;
   }
-#else
-  if (Setting.DrivePath.back() != '/') {
-    Setting.DrivePath += '/';
+  if (Options.Folders.size() > 1) {
+    const std::pair<const char*, const std::string*> Outputs[] = {
+        {"--log", &Setting.RecordPath},
+        {"--detailed-log", &Setting.DetailedRecordPath},
+        {"--csv", &Setting.WritesCsvPath},
+        {"--json", &Setting.ResultJsonPath},
+        {"--plot", &Options.PlotPath}};
+    for (const auto& [Name, Path] : Outputs) {
+      if (!Path->empty() && !HasLabelTemplate(*Path)) {
+        return std::string(Name) +
+               ": with several FOLDERs each drive needs a file of its own: put " + LabelTemplate +
+               " in the path: \"" + *Path + "\"";
+      }
+    }
+    if (HasLabelTemplate(Options.MetricsPath)) {
+      return "--metrics: one file holds the figures of every drive; it takes no " +
+             std::string(LabelTemplate) + ": \"" + Options.MetricsPath + "\"";
+    }
   }
-#endif
   return {};
 }
 
@@ -293,7 +360,7 @@ std::unique_ptr<CLI::App> MakeProgram() {
       "Fills the volume that holds FOLDER with files of random data (Randomfile0, ...),\n"
       "times every 8 MiB write and reports the speed as the volume fills.",
       "varnell-cli");
-  App->formatter(std::make_shared<TCliHelpFormatter>("FOLDER"));
+  App->formatter(std::make_shared<TCliHelpFormatter>("FOLDER..."));
   // "/data" is a folder, not a Windows-style option, on every system.
   App->allow_windows_style_options(false);
   // A repeated option takes its last value, and a flag takes no value ("--cache=no").
@@ -406,7 +473,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Arguments) {
     Result.Error = ChooseCliLanguage(*App, Result);
   }
   if (Result.Ok() && Result.Command == TCliCommand::Fill) {
-    Result.Error = FinishFill(*App, Typed, Setting);
+    Result.Error = FinishFill(*App, Typed, Result.Options);
     if (Result.Error.empty() && App->count("--plot") > 0) {
       Result.Error = ImagePathError("--plot", Result.Options.PlotPath);
     }

@@ -7,7 +7,7 @@
 
 // What the program is asked to do. A subcommand adds its value here.
 enum class TCliCommand {
-  Fill,  // varnell-cli [options] FOLDER
+  Fill,  // varnell-cli [options] FOLDER...
   ShowHelp,
   ShowVersion,
   Compare,  // varnell-cli compare FILE... [--plot IMAGE] [--csv]
@@ -17,7 +17,13 @@ enum class TCliCommand {
 // The options of the main form: a setting made exactly as the settings window would make it,
 // and what only the terminal knows.
 struct TCliOptions {
+  // Setting.DrivePath is the first folder's; a run over several drives gives every folder the
+  // same setting with its own paths (see Cli.Drives.h).
   TSetting Setting;
+  // Every folder to fill, in the order given, each ending in a separator as DrivePath does.
+  std::vector<std::string> Folders;
+  // The drives' labels as given (--label, one per folder in order); empty when none were.
+  std::vector<std::string> Labels;
   bool Quiet = false;
   bool AllowSystemDrive = false;
   std::string PlotPath;     // the chart drawn at the end, when asked for

@@ -1,5 +1,6 @@
 #include "cli/Cli.Run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -8,9 +9,11 @@
 
 #include "cli/Cli.Analyze.h"
 #include "cli/Cli.Compare.h"
+#include "cli/Cli.Drives.h"
 #include "cli/Cli.Metrics.h"
 #include "cli/Cli.Options.h"
 #include "cli/Cli.Presenter.h"
+#include "cli/Cli.TerminalScreen.h"
 #include "cli/Cli.TerminalView.h"
 #include "device/Disk.Temperature.h"
 #include "device/System.Drive.h"
@@ -21,9 +24,11 @@
 #include "platform/Platform.Terminal.h"
 #include "report/Gui.QueueDispatcher.h"
 #include "report/Tester.ToView.h"
+#include "results/Compare.Table.h"
 #include "results/Speed.Figure.h"
 #include "text/DateTime.Text.h"
 #include "text/Text.Catalogue.h"
+#include "text/Text.Table.h"
 #include "text/Varnell.Identity.h"
 
 namespace {
@@ -53,32 +58,119 @@ std::string FolderRefusal(const std::string& Folder, int Code) {
   return Localized("폴더 \"{0}\"를 쓸 수 없습니다: {1}", Folder, Platform::SystemErrorText(Code));
 }
 
-// Serves the worker's units on this thread until the worker has ended, turning Ctrl-C,
-// SIGTERM, SIGHUP and a closed output into the cancel request. The worker's closing work
-// (deleting the files, the summary) still runs to its end after a cancel. True when cancelled.
-bool ServeUntilFinished(TTesterThread& Worker, TQueueDispatcher& Queue, TTerminalView& View,
-                        TCliMetrics* Metrics) {
+// One drive of the run: what it was asked, its view, and its worker.
+struct TDriveRun {
+  TDrivePlan Plan;
+  std::unique_ptr<TTerminalView> View;
+  bool Refused = false;  // written only by units on the main thread
+  std::size_t MetricsDrive = 0;
+  // The chart's file is held from the start as the other outputs are, and checked with them; it
+  // is written only at the end, and a run that draws nothing leaves it as it was.
+  Platform::TLogFile PlotFile;
+  bool Cancelled = false;  // its worker was still running at the cancel
+  // Last: the worker ends (and frees its presenter) before the view goes.
+  std::unique_ptr<TTesterThread> Worker;
+};
+
+// What the status area says of a drive whose worker has ended.
+std::string EndedState(const TDriveRun& Drive) {
+  if (Drive.Worker->Error()) {
+    return IsFolderInUse(*Drive.Worker->Error()) ? "refused" : "failed";
+  }
+  if (Drive.Worker->DataDamaged()) {
+    return "damaged";
+  }
+  if (!Drive.Worker->DeleteErrors().empty()) {
+    return "files left";
+  }
+  return Drive.Cancelled ? "cancelled" : Drive.Refused ? "refused" : "done";
+}
+
+// The status area of a run over several drives: a line for each, redrawn a few times a second.
+void RefreshDrivesStatus(std::vector<TDriveRun>& Drives, TTerminalScreen& Screen,
+                         std::chrono::steady_clock::time_point& LastDrawn) {
+  if (!Screen.LiveStatus()) {
+    return;
+  }
+  const auto Now = std::chrono::steady_clock::now();
+  if (Screen.StatusShown() && Now - LastDrawn < std::chrono::milliseconds(250)) {
+    return;
+  }
+  LastDrawn = Now;
+  std::size_t LabelWidth = 0;
+  for (const TDriveRun& Drive : Drives) {
+    LabelWidth = std::max(LabelWidth, DisplayWidth(Drive.Plan.Label));
+  }
+  std::vector<std::string> Lines;
+  for (const TDriveRun& Drive : Drives) {
+    Lines.push_back(Drive.View->DriveStatusLine(Platform::TerminalWidth() - 1, LabelWidth));
+  }
+  Screen.ShowStatus(Lines);
+}
+
+// Serves the workers' units on this thread until every worker has ended, turning Ctrl-C,
+// SIGTERM, SIGHUP and a closed output into the cancel request of every worker still running.
+// Each worker's closing work (deleting its files, the summary) still runs to its end after a
+// cancel. A drive that ends, by a failure or by its last pass, leaves the others running.
+void ServeUntilFinished(std::vector<TDriveRun>& Drives, TQueueDispatcher& Queue,
+                        TTerminalScreen& Screen, TCliMetrics* Metrics, bool Keep) {
+  const bool Several = Drives.size() > 1;
   int InterruptsSeen = 0;
   bool Cancelled = false;
-  while (!Worker.IsFinished()) {
+  std::chrono::steady_clock::time_point LastDrawn{};
+  std::vector<bool> Ended(Drives.size(), false);
+  const auto Running = [&Drives] {
+    return std::any_of(Drives.begin(), Drives.end(),
+                       [](const TDriveRun& Drive) { return !Drive.Worker->IsFinished(); });
+  };
+  while (Running()) {
     Queue.WaitAndRunPending(std::chrono::milliseconds(100));
     const int Interrupts = Platform::InterruptCount();
     const bool Interrupted = Interrupts > InterruptsSeen;
     InterruptsSeen = Interrupts;
-    if (!Cancelled && (Interrupted || View.OutputClosed())) {
-      View.NoteInterrupt(true, !Interrupted);
-      Worker.Terminate();
+    if (!Cancelled && (Interrupted || Screen.OutputClosed())) {
+      if (!Several) {
+        Drives.front().View->NoteInterrupt(true, !Interrupted);
+      } else {
+        if (!Interrupted) {
+          Screen.Note("the output was closed; cancelling");
+        }
+        Screen.Note(std::string("cancelling every drive: each ends its pass after the current "
+                                "write or read") +
+                    (Keep ? "" : " and deletes the files it wrote"));
+      }
+      for (TDriveRun& Drive : Drives) {
+        if (!Drive.Worker->IsFinished()) {
+          Drive.Worker->Terminate();
+          Drive.Cancelled = true;
+          Drive.View->SetState("cancelling");
+        }
+      }
       Cancelled = true;
     } else if (Interrupted) {
-      View.NoteInterrupt(false, false);
+      if (!Several) {
+        Drives.front().View->NoteInterrupt(false, false);
+      } else {
+        Screen.Note("still ending the drives' passes, please wait");
+      }
     }
-    View.RefreshStatus();
+    if (Several) {
+      for (std::size_t Index = 0; Index < Drives.size(); ++Index) {
+        if (!Ended[Index] && Drives[Index].Worker->IsFinished()) {
+          Ended[Index] = true;
+          Queue.RunPending();  // its last units first: whether it was refused
+          Drives[Index].View->SetState(EndedState(Drives[Index]));
+        }
+      }
+      RefreshDrivesStatus(Drives, Screen, LastDrawn);
+    } else {
+      Drives.front().View->RefreshStatus();
+    }
     if (Metrics) {
       Metrics->Refresh();
     }
   }
   Queue.RunPending();
-  return Cancelled;
 }
 
 // Why the chart asked for cannot be drawn, before anything is written: this build cannot draw,
@@ -99,6 +191,57 @@ std::string PlotRefusal(const std::string& PlotPath, const TPlotSaver& SavePlot)
     return "--plot: " + FolderRefusal(Folder, FolderError);
   }
   return {};
+}
+
+// The end of one drive's run once its worker has ended: its metrics' last state, its chart,
+// and its exit code.
+int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
+                const TPlotSaver& SavePlot, const std::string& StartedAt, bool Several) {
+  const TSetting& Setting = Drive.Plan.Setting;
+  TTerminalView& View = *Drive.View;
+  const auto Error = Drive.Worker->Error();
+  const bool Undeleted = !Drive.Worker->DeleteErrors().empty();
+  const bool Damaged = Drive.Worker->DataDamaged();
+  Drive.Worker.reset();
+  if (Metrics) {
+    Metrics->Finish(Drive.MetricsDrive, Error             ? TDriveState::Failed
+                                        : Drive.Cancelled ? TDriveState::Cancelled
+                                                          : TDriveState::Done);
+  }
+  const std::string& PlotPath = Drive.Plan.PlotPath;
+  const bool Draws = !PlotPath.empty() && !View.ChartPasses().empty();
+  if (!Draws) {
+    Drive.PlotFile.Abandon();
+  }
+  const std::string Label = Several ? "[" + Drive.Plan.Label + "] " : "";
+  if (Error && IsFolderInUse(*Error)) {
+    std::fprintf(Errors, "varnell-cli: %s%s\n", Label.c_str(),
+                 Localized("폴더 \"{0}\"는 다른 실행이 쓰고 있습니다. 아무것도 쓰지 않았습니다",
+                           Setting.DrivePath)
+                     .c_str());
+    return CliExitBadArguments;
+  }
+  bool PlotFailed = false;
+  if (Draws) {
+    TPlotFigure Figure = SpeedChartFigure(View.ChartPasses(), Setting, StartedAt,
+                                          View.HalfAverage(), View.ChartReads());
+    Figure.Steps = PhaseSteps(View.ChartPhases());
+    // The drawing is renamed over the held file, which Windows refuses while it is open: let
+    // go of it first. A file this run created as a placeholder goes; one that was there stays
+    // until the finished drawing replaces it, and stays as it was if drawing fails.
+    Drive.PlotFile.Abandon();
+    if (const std::string Failure = SavePlot(Figure, PlotPath); !Failure.empty()) {
+      std::fprintf(Errors, "varnell-cli: %s--plot: %s\n", Label.c_str(), Failure.c_str());
+      PlotFailed = true;
+    }
+  }
+  if (Damaged) {
+    return CliExitDataDamaged;
+  }
+  if (Error || Undeleted || View.WriteFailed() || PlotFailed) {
+    return CliExitWriteFailed;
+  }
+  return Drive.Refused ? CliExitBadArguments : CliExitDone;
 }
 
 }  // namespace
@@ -139,21 +282,36 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
       break;
   }
   const TCliOptions& Options = Parsed.Options;
-  int FolderError = 0;
-  if (!Platform::IsWritableDirectory(Options.Setting.DrivePath.c_str(), FolderError)) {
-    return Refuse(Errors, FolderRefusal(Options.Setting.DrivePath, FolderError));
+  const bool Several = Options.Folders.size() > 1;
+  for (const std::string& Folder : Options.Folders) {
+    int FolderError = 0;
+    if (!Platform::IsWritableDirectory(Folder.c_str(), FolderError)) {
+      return Refuse(Errors, FolderRefusal(Folder, FolderError));
+    }
   }
-  if (!Options.AllowSystemDrive && HoldsRunningSystem(Options.Setting.DrivePath)) {
-    return Refuse(Errors, SystemDriveRefusal(Options.Setting.DrivePath));
+  for (const std::string& Folder : Options.Folders) {
+    if (!Options.AllowSystemDrive && HoldsRunningSystem(Folder)) {
+      return Refuse(Errors, SystemDriveRefusal(Folder));
+    }
   }
-  if (const std::string Error = PlotRefusal(Options.PlotPath, SavePlot); !Error.empty()) {
+  if (const std::string Error = SameFilesystemRefusal(Options.Folders); !Error.empty()) {
     return Refuse(Errors, Error);
   }
+  std::vector<TDrivePlan> Plans = PlanDrives(Options);
+  if (const std::string Error = SharedOutputRefusal(Plans); !Error.empty()) {
+    return Refuse(Errors, Error);
+  }
+  std::vector<std::string> Outputs;
+  for (const TDrivePlan& Plan : Plans) {
+    if (const std::string Error = PlotRefusal(Plan.PlotPath, SavePlot); !Error.empty()) {
+      return Refuse(Errors, Error);
+    }
+    for (const std::string& Path : OutputPathsOf(Plan)) {
+      Outputs.push_back(Path);
+    }
+  }
   if (!Options.MetricsPath.empty()) {
-    const TSetting& Setting = Options.Setting;
-    if (const std::string Error = MetricsPathRefusal(
-            Options.MetricsPath, {Setting.RecordPath, Setting.DetailedRecordPath,
-                                  Setting.WritesCsvPath, Setting.ResultJsonPath, Options.PlotPath});
+    if (const std::string Error = MetricsPathRefusal(Options.MetricsPath, Outputs);
         !Error.empty()) {
       return Refuse(Errors, Error);
     }
@@ -161,78 +319,78 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   const std::string StartedAt = FormatDateTimeToMinute(Platform::Now());
 
   TQueueDispatcher Queue;
-  TTerminalView View(Output, Errors, Platform::StdoutIsTerminal() && !Options.Quiet);
-  if (!Options.PlotPath.empty()) {
-    View.RecordChart();
-  }
+  TTerminalScreen Screen(Output, Errors, Platform::StdoutIsTerminal() && !Options.Quiet);
+  bool MetricsFailed = false;
   std::unique_ptr<TCliMetrics> Metrics;
   if (!Options.MetricsPath.empty()) {
-    Metrics = MakeCliMetrics(Options.MetricsPath, Options.Setting.DrivePath, View);
+    Metrics = MakeCliMetrics(Options.MetricsPath, Screen, MetricsFailed);
   }
-  bool Refused = false;
-  // The chart's file is held from here on as the other outputs are, and checked with them; it
-  // is written only at the end, and a run that draws nothing leaves it as it was.
-  Platform::TLogFile PlotFile;
-  std::unique_ptr<TTesterThread> Worker;
-  try {
-    auto Presenter = std::make_unique<TTesterToView>(Options.Setting, View,
-                                                     std::make_unique<TSharedDispatcher>(Queue));
-    if (!Options.PlotPath.empty()) {
-      TTesterLogger::OpenBeside(PlotFile, Options.PlotPath, Presenter->OutputFiles(),
-                                Options.Setting.DrivePath);
+  // One block of random data for every drive, made once and only read by the workers.
+  std::shared_ptr<const TRandomBuffer> SharedBlock;
+  if (Several) {
+    auto Block =
+        std::make_shared<TRandomBuffer>(static_cast<std::uint32_t>(Platform::PerformanceCounter()));
+    if (!Block->CreateBuffer(TTesterThread::BufferKiB) || !Block->FillBuffer(100)) {
+      return Refuse(Errors, "no memory for the block of random data");
     }
-    auto Watched =
-        std::make_unique<TCliPresenter>(std::move(Presenter), Queue, View, Refused, Metrics.get());
-    // The wake-up unit lets the main thread notice the end at once instead of at its next poll.
-    Worker = std::make_unique<TTesterThread>(
-        Options.Setting, std::move(Watched), nullptr, [&Queue] { Queue.Queue([] {}); },
-        DiskTemperatureReaderOf);
-  } catch (const std::exception& Error) {
-    PlotFile.Abandon();
-    return Refuse(Errors, Error.what());
+    SharedBlock = std::move(Block);
+  }
+  std::vector<TDriveRun> Drives(Plans.size());
+  std::vector<std::unique_ptr<TTesterPresenter>> Presenters;
+  for (std::size_t Index = 0; Index < Plans.size(); ++Index) {
+    TDriveRun& Drive = Drives[Index];
+    Drive.Plan = std::move(Plans[Index]);
+    // One drive's lines stay as they always were: no label before them.
+    Drive.View = std::make_unique<TTerminalView>(Screen, Several ? Drive.Plan.Label : "");
+    if (!Drive.Plan.PlotPath.empty()) {
+      Drive.View->RecordChart();
+    }
+    if (Metrics) {
+      Drive.MetricsDrive = AddCliMetricsDrive(
+          *Metrics, Drive.Plan.Setting.DrivePath,
+          Several || !Options.Labels.empty() ? Drive.Plan.Label : "", *Drive.View);
+    }
+    try {
+      auto Presenter = std::make_unique<TTesterToView>(Drive.Plan.Setting, *Drive.View,
+                                                       std::make_unique<TSharedDispatcher>(Queue));
+      if (!Drive.Plan.PlotPath.empty()) {
+        TTesterLogger::OpenBeside(Drive.PlotFile, Drive.Plan.PlotPath, Presenter->OutputFiles(),
+                                  Drive.Plan.Setting.DrivePath);
+      }
+      Presenters.push_back(std::make_unique<TCliPresenter>(std::move(Presenter), Queue, *Drive.View,
+                                                           Drive.Refused, Metrics.get(),
+                                                           Drive.MetricsDrive));
+    } catch (const std::exception& Error) {
+      // Nothing was written yet: every output opened so far is left as it was.
+      Presenters.clear();
+      for (TDriveRun& Opened : Drives) {
+        Opened.PlotFile.Abandon();
+      }
+      return Refuse(Errors, (Several ? "[" + Drive.Plan.Label + "] " : "") + Error.what());
+    }
+  }
+  for (std::size_t Index = 0; Index < Drives.size(); ++Index) {
+    // The wake-up unit lets the main thread notice an end at once instead of at its next poll.
+    Drives[Index].Worker = std::make_unique<TTesterThread>(
+        Drives[Index].Plan.Setting, std::move(Presenters[Index]), nullptr,
+        [&Queue] { Queue.Queue([] {}); }, DiskTemperatureReaderOf, SharedBlock);
   }
 
-  const bool Cancelled = ServeUntilFinished(*Worker, Queue, View, Metrics.get());
-  View.Finish();
-  const auto Error = Worker->Error();
-  const bool Undeleted = !Worker->DeleteErrors().empty();
-  const bool Damaged = Worker->DataDamaged();
-  Worker.reset();
-  if (Metrics) {
-    Metrics->Finish(0, Error       ? TDriveState::Failed
-                       : Cancelled ? TDriveState::Cancelled
-                                   : TDriveState::Done);
+  ServeUntilFinished(Drives, Queue, Screen, Metrics.get(), !Options.Setting.NeedDelete);
+  Screen.ClearStatus();
+  int ExitCode = MetricsFailed ? CliExitWriteFailed : CliExitDone;
+  std::vector<TDriveOutcome> Outcomes;
+  for (TDriveRun& Drive : Drives) {
+    const std::string End = EndedState(Drive);
+    const int Code = FinishDrive(Drive, Metrics.get(), Errors, SavePlot, StartedAt, Several);
+    ExitCode = WorseExitCode(ExitCode, Code);
+    Outcomes.push_back({Drive.Plan.Label, Drive.View->RunResult().get(), End});
   }
-  const bool Draws = !Options.PlotPath.empty() && !View.ChartPasses().empty();
-  if (!Draws) {
-    PlotFile.Abandon();
-  }
-  if (Error && IsFolderInUse(*Error)) {
-    std::fprintf(Errors, "varnell-cli: %s\n",
-                 Localized("폴더 \"{0}\"는 다른 실행이 쓰고 있습니다. 아무것도 쓰지 않았습니다",
-                           Options.Setting.DrivePath)
-                     .c_str());
-    return CliExitBadArguments;
-  }
-  bool PlotFailed = false;
-  if (Draws) {
-    TPlotFigure Figure = SpeedChartFigure(View.ChartPasses(), Options.Setting, StartedAt,
-                                          View.HalfAverage(), View.ChartReads());
-    Figure.Steps = PhaseSteps(View.ChartPhases());
-    // The drawing is renamed over the held file, which Windows refuses while it is open: let
-    // go of it first. A file this run created as a placeholder goes; one that was there stays
-    // until the finished drawing replaces it, and stays as it was if drawing fails.
-    PlotFile.Abandon();
-    if (const std::string Failure = SavePlot(Figure, Options.PlotPath); !Failure.empty()) {
-      std::fprintf(Errors, "varnell-cli: --plot: %s\n", Failure.c_str());
-      PlotFailed = true;
+  if (Several) {
+    Screen.WriteOutput("\n" + DrivesTable(Outcomes));
+    if (Screen.OutputFailed()) {
+      ExitCode = WorseExitCode(ExitCode, CliExitWriteFailed);
     }
   }
-  if (Damaged) {
-    return CliExitDataDamaged;
-  }
-  if (Error || Undeleted || View.WriteFailed() || PlotFailed) {
-    return CliExitWriteFailed;
-  }
-  return Refused ? CliExitBadArguments : CliExitDone;
+  return ExitCode;
 }

@@ -20,10 +20,16 @@ struct TLayout {
   bool Elapsed;
 };
 
+// What a drive's line adds: the label before everything, the state before the time left.
+struct TDriveParts {
+  std::string Label;
+  std::string State;
+};
+
 std::string Compose(const TPassStatus& Status, double Fraction, const std::string& Left,
-                    const TLayout& Layout) {
+                    const TLayout& Layout, const TDriveParts* Drive = nullptr) {
   char Text[160];
-  std::string Line = Status.Reading ? Localized("검증") + " " : "";
+  std::string Line = Drive ? Drive->Label + "  " : Status.Reading ? Localized("검증") + " " : "";
   if (Layout.BarWidth > 0) {
     const int Filled = static_cast<int>(Fraction * Layout.BarWidth);
     Line += "[" + std::string(Filled, '#') + std::string(Layout.BarWidth - Filled, '-') + "]";
@@ -44,6 +50,9 @@ std::string Compose(const TPassStatus& Status, double Fraction, const std::strin
   if (Layout.Elapsed) {
     Line += "  " + Localized("{0} 경과", FormatClock(Status.ElapsedSeconds));
   }
+  if (Drive) {
+    Line += "  " + Drive->State;
+  }
   if (!Left.empty()) {
     Line += "  " + Localized("{0} 남음", Left);
   }
@@ -60,26 +69,33 @@ std::string FormatClock(double Seconds) {
   return Text;
 }
 
-std::string FormatStatusLine(const TPassStatus& Status, int Width) {
+namespace {
+
+std::string FitStatusLine(const TPassStatus& Status, bool Active, int Width,
+                          const TDriveParts* Drive) {
   const double Fraction =
       Status.TargetInMiB > 0
           ? std::clamp(static_cast<double>(Status.WrittenInMiB) / Status.TargetInMiB, 0.0, 1.0)
           : 0.0;
   std::string Left;
-  if (Status.WrittenInMiB > 0 && Status.ElapsedSeconds > 0) {
+  if (Active && Status.WrittenInMiB > 0 && Status.ElapsedSeconds > 0) {
     const double Rate = Status.WrittenInMiB / Status.ElapsedSeconds;
     Left = FormatClock((Status.TargetInMiB - Status.WrittenInMiB) / Rate);
   }
   // From the whole line down to what matters most while waiting: how far, and how long still.
   // The bar narrows before anything goes; the elapsed time goes first, then the bar, the
   // sizes and the speed.
+  // A drive's line has no elapsed time: the lines of the area stay short.
   const TLayout Layouts[] = {
-      {FullBarWidth, true, true, true}, {FullBarWidth, true, true, false}, {0, true, true, false},
-      {0, false, true, false},          {0, false, false, false},
+      {FullBarWidth, true, true, Drive == nullptr},
+      {FullBarWidth, true, true, false},
+      {0, true, true, false},
+      {0, false, true, false},
+      {0, false, false, false},
   };
   std::string Line;
   for (const TLayout& Layout : Layouts) {
-    Line = Compose(Status, Fraction, Left, Layout);
+    Line = Compose(Status, Fraction, Left, Layout, Drive);
     const auto Shown = static_cast<int>(DisplayWidth(Line));
     if (Width <= 0 || Shown <= Width) {
       return Line;
@@ -89,9 +105,21 @@ std::string FormatStatusLine(const TPassStatus& Status, int Width) {
       const int Narrower = FullBarWidth - (Shown - Width);
       if (Narrower >= NarrowBarWidth) {
         return Compose(Status, Fraction, Left,
-                       {Narrower, Layout.Sizes, Layout.Speed, Layout.Elapsed});
+                       {Narrower, Layout.Sizes, Layout.Speed, Layout.Elapsed}, Drive);
       }
     }
   }
   return CutToWidth(Line, static_cast<std::size_t>(Width));
+}
+
+}  // namespace
+
+std::string FormatStatusLine(const TPassStatus& Status, int Width) {
+  return FitStatusLine(Status, true, Width, nullptr);
+}
+
+std::string FormatDriveStatusLine(const std::string& Label, const std::string& State,
+                                  const TPassStatus& Status, bool Active, int Width) {
+  const TDriveParts Drive{Label, State};
+  return FitStatusLine(Status, Active, Width, &Drive);
 }

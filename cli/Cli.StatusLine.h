@@ -20,5 +20,11 @@ struct TPassStatus {
 // files are read back the line begins with "verify ".
 std::string FormatStatusLine(const TPassStatus& Status, int Width);
 
+// One drive's line in the status area of a run over several drives: "usb0  [####------]  40%
+// 1.20/3.00 GiB  512 MiB/s  writing  00:01:41 left", fitted to Width as above (the label and the
+// state always stay). The time left only while Active (its pass is running).
+std::string FormatDriveStatusLine(const std::string& Label, const std::string& State,
+                                  const TPassStatus& Status, bool Active, int Width);
+
 // "hh:mm:ss", hours growing past 24 as needed.
 std::string FormatClock(double Seconds);

@@ -6,6 +6,7 @@
 #include "platform/Platform.Terminal.h"
 #include "results/Speed.Figure.h"
 #include "text/Text.Catalogue.h"
+#include "text/Text.Table.h"
 
 namespace {
 
@@ -14,48 +15,41 @@ constexpr auto StatusPeriod = std::chrono::milliseconds(250);
 }  // namespace
 
 TTerminalView::TTerminalView(std::FILE* Output, std::FILE* Errors, bool LiveStatus)
-    : FOutput(Output), FErrors(Errors), FLiveStatus(LiveStatus) {}
+    : FOwnScreen(std::make_unique<TTerminalScreen>(Output, Errors, LiveStatus)),
+      FScreen(*FOwnScreen) {}
 
-void TTerminalView::WriteOutput(const std::string& Text) {
-  const bool FailedBefore = FOutput.Failed();
-  FOutput.Write(Text);
-  if (FOutput.Failed() && !FailedBefore) {
-    WriteErrors("varnell-cli: " +
-                Localized("보고 줄을 출력에 쓰지 못했습니다: {0}",
-                          Platform::SystemErrorText(FOutput.Error())) +
-                "\n");
-  }
-}
+TTerminalView::TTerminalView(TTerminalScreen& Screen, std::string Label)
+    : FScreen(Screen),
+      FLabel(std::move(Label)),
+      FPrefix(FLabel.empty() ? "" : "[" + FLabel + "] ") {}
 
-void TTerminalView::WriteErrors(const std::string& Text) {
-  FErrors.Write(Text);
+std::string TTerminalView::Said(const std::string& Text) const {
+  return "varnell-cli: " + FPrefix + Text + "\n";
 }
 
 void TTerminalView::AddLogLine(const std::string& Line) {
-  ClearStatus();
-  WriteOutput(Line + "\n");
+  FScreen.WriteOutput(FPrefix + Line + "\n");
 }
 
 void TTerminalView::ShowError(const std::string& Text) {
   // On a terminal the error line of the report already says it; elsewhere the output may be
   // going to a file, so the error also goes where scripts look for it.
-  if (!FLiveStatus) {
-    WriteErrors("varnell-cli: " + Text + "\n");
+  if (!FScreen.LiveStatus()) {
+    WriteErrors(Said(Text));
   }
 }
 
 void TTerminalView::ShowLogError(const std::string& Path, int Code, const std::string& SystemText) {
   FLogWriteFailed = true;
-  ClearStatus();
+  FScreen.ClearStatus();
   WriteErrors(
-      "varnell-cli: " +
-      Localized("로그 파일 \"{0}\"에 줄을 쓰지 못했습니다: {1} (코드 {2}); 파일에 빠진 줄이 "
-                "있습니다",
-                Path, SystemText, std::to_string(Code)) +
-      "\n");
+      Said(Localized("로그 파일 \"{0}\"에 줄을 쓰지 못했습니다: {1} (코드 {2}); 파일에 빠진 줄이 "
+                     "있습니다",
+                     Path, SystemText, std::to_string(Code))));
 }
 
 void TTerminalView::SetRunResult(std::shared_ptr<const TRunResult> Run) {
+  FRunResult = Run;
   if (FOnRunResult && Run) {
     FOnRunResult(*Run);
   }
@@ -63,8 +57,8 @@ void TTerminalView::SetRunResult(std::shared_ptr<const TRunResult> Run) {
 
 void TTerminalView::ShowOutputError(const std::string& Text) {
   FLogWriteFailed = true;
-  ClearStatus();
-  WriteErrors("varnell-cli: " + Text + "\n");
+  FScreen.ClearStatus();
+  WriteErrors(Said(Text));
 }
 
 void TTerminalView::StartPass() {
@@ -80,7 +74,9 @@ void TTerminalView::StartRead() {
 }
 
 void TTerminalView::EndPass() {
-  ClearStatus();
+  if (FLabel.empty()) {
+    FScreen.ClearStatus();
+  }
   FPassRunning = false;
 }
 
@@ -92,9 +88,7 @@ void TTerminalView::UpdatePass(std::int32_t WrittenInMiB, std::int32_t TargetInM
 }
 
 void TTerminalView::Note(const std::string& Text) {
-  // The status line goes first, so that the note starts a line of its own.
-  ClearStatus();
-  WriteErrors("varnell-cli: " + Text + "\n");
+  FScreen.Note(FPrefix + Text);
 }
 
 void TTerminalView::NoteInterrupt(bool First, bool OutputClosed) {
@@ -116,40 +110,54 @@ void TTerminalView::NoteInterrupt(bool First, bool OutputClosed) {
 void TTerminalView::SetRest(std::optional<double> SecondsLeft) {
   FRestLeft = SecondsLeft;
   if (!FRestLeft) {
-    ClearStatus();
+    FScreen.ClearStatus();
   }
 }
 
 void TTerminalView::RefreshStatus(bool Force) {
-  if (FLiveStatus && FRestLeft) {
+  if (FScreen.LiveStatus() && FRestLeft) {
     // Once a second is enough for a count of seconds, and its changes come from the worker.
-    WriteOutput("\rresting  " + FormatClock(std::ceil(*FRestLeft)) + " left\033[K");
-    FStatusShown = true;
+    FScreen.ShowStatus(
+        {Localized("쉬는 중") + "  " + Localized("{0} 남음", FormatClock(std::ceil(*FRestLeft)))});
     return;
   }
-  if (!FLiveStatus || !FPassRunning || FStatus.TargetInMiB == 0) {
+  if (!FScreen.LiveStatus() || !FPassRunning || FStatus.TargetInMiB == 0) {
     return;
   }
   const auto Now = std::chrono::steady_clock::now();
-  if (!Force && FStatusShown && Now - FLastDrawn < StatusPeriod) {
+  if (!Force && FScreen.StatusShown() && Now - FLastDrawn < StatusPeriod) {
     return;
   }
   FLastDrawn = Now;
   FStatus.ElapsedSeconds = std::chrono::duration<double>(Now - FPassStart).count();
-  const std::string Line = FormatStatusLine(FStatus, Platform::TerminalWidth() - 1);
-  WriteOutput("\r" + Line + "\033[K");
-  FStatusShown = true;
+  FScreen.ShowStatus({FormatStatusLine(FStatus, Platform::TerminalWidth() - 1)});
+}
+
+std::string TTerminalView::DriveStatusLine(int Width, std::size_t LabelWidth) const {
+  TPassStatus Status = FStatus;
+  std::string State = FState;
+  if (State.empty()) {
+    State = !FPassRunning    ? "waiting"
+            : FDeleting      ? "deleting"
+            : Status.Reading ? "verifying"
+                             : "writing";
+  }
+  const bool Active = FState.empty() && FPassRunning;
+  if (Active) {
+    Status.ElapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - FPassStart).count();
+  }
+  // Padded in terminal columns: a mount point may be named in Hangul.
+  std::string Label = FLabel;
+  const std::size_t Columns = DisplayWidth(Label);
+  if (Columns < LabelWidth) {
+    Label.append(LabelWidth - Columns, ' ');
+  }
+  return FormatDriveStatusLine(Label, State, Status, Active, Width);
 }
 
 void TTerminalView::Finish() {
-  ClearStatus();
-}
-
-void TTerminalView::ClearStatus() {
-  if (FStatusShown) {
-    WriteOutput("\r\033[K");
-    FStatusShown = false;
-  }
+  FScreen.ClearStatus();
 }
 
 void TTerminalView::AddChartPoint(double X, double Y) {

@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "cli/Cli.StatusLine.h"
-#include "cli/Cli.TerminalStream.h"
+#include "cli/Cli.TerminalScreen.h"
 #include "report/Tester.View.h"
 #include "results/Plot.Figure.h"
 
 // The presenter's view on a terminal: report lines go to the output as they come; a live
 // status line, when wanted, sits below them and is redrawn in place, never mixed into them.
-// Runs on the thread that serves the dispatcher (the program's main thread).
+// Runs on the thread that serves the dispatcher (the program's main thread). In a run over
+// several drives each drive has a view of its own on the one screen, and its label begins each
+// of its lines.
 class TTerminalView final : public TTesterView {
  public:
   TTerminalView(std::FILE* Output, std::FILE* Errors, bool LiveStatus);
+  TTerminalView(TTerminalScreen& Screen, std::string Label);
 
   void SetProgress(int) override {}
   void SetCurrFileText(const std::string&) override {}
@@ -62,6 +65,14 @@ class TTerminalView final : public TTesterView {
   void NoteInterrupt(bool First, bool OutputClosed = false);
   // Redraws the status line when it is due (a few times a second) or when Force is set.
   void RefreshStatus(bool Force = false);
+  // The drive's line in the status area of a run over several drives, fitted to Width, with
+  // LabelWidth terminal columns for the label.
+  std::string DriveStatusLine(int Width, std::size_t LabelWidth) const;
+  // The drive's worker is cancelling, or has ended as State says ("done", "failed", ...).
+  void SetState(std::string State) { FState = std::move(State); }
+  const std::string& Label() const { return FLabel; }
+  // The run so far, as the last ended pass left it; none before.
+  const std::shared_ptr<const TRunResult>& RunResult() const { return FRunResult; }
   // Leaves the terminal with the cursor on a fresh line.
   void Finish();
 
@@ -78,21 +89,24 @@ class TTerminalView final : public TTesterView {
   const std::vector<TChartPhase>& ChartPhases() const { return FChartPhases; }
 
   // The reader of the output or of the error stream has gone: the run is to be cancelled.
-  bool OutputClosed() const { return FOutput.Closed() || FErrors.Closed(); }
+  bool OutputClosed() const { return FScreen.OutputClosed(); }
   // A log line, or a report line on the output, could not be written.
-  bool WriteFailed() const { return FLogWriteFailed || FOutput.Failed(); }
+  bool WriteFailed() const { return FLogWriteFailed || FScreen.OutputFailed(); }
 
  private:
-  void ClearStatus();
-  void WriteOutput(const std::string& Text);
-  void WriteErrors(const std::string& Text);
+  void WriteErrors(const std::string& Text) { FScreen.WriteErrors(Text); }
+  // "varnell-cli: ", the label when there is one, and Text.
+  std::string Said(const std::string& Text) const;
 
   std::function<void(const TRunResult&)> FOnRunResult;
-  TTerminalStream FOutput;
-  TTerminalStream FErrors;
+  std::shared_ptr<const TRunResult> FRunResult;
+  std::unique_ptr<TTerminalScreen> FOwnScreen;
+  TTerminalScreen& FScreen;
+  const std::string FLabel;
+  // What begins each report line: "[label] " in a run over several drives.
+  const std::string FPrefix;
+  std::string FState;
   bool FLogWriteFailed = false;
-  const bool FLiveStatus;
-  bool FStatusShown = false;
   bool FPassRunning = false;
   bool FDeleting = false;
   std::optional<double> FRestLeft;

@@ -55,6 +55,10 @@ _varnell_cli()
             _filedir '@(svg|png)'
             return
             ;;
+        --label)
+            # A name of the user's choosing.
+            return
+            ;;
         -h | --help | --version)
             return
             ;;
@@ -76,11 +80,11 @@ _varnell_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --rest
-            --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --metrics --quiet --lang --help --version' -- "$cur"))
+            --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --metrics --label --quiet --lang --help --version' -- "$cur"))
         return
     fi
 
-    # FOLDER: the folder to fill; or, first, a subcommand.
+    # FOLDER...: the folders to fill; or, first, a subcommand.
     _filedir -d
     if [[ $cword -eq 1 ]]; then
         COMPREPLY+=($(compgen -W 'compare' -- "$cur"))

@@ -32,9 +32,11 @@ std::int32_t SpeedInMiB(std::int32_t BufferMiB, double Seconds) {
 
 TTesterThread::TTesterThread(const TSetting& TestSetting, std::unique_ptr<TTesterPresenter> ToView,
                              std::shared_ptr<TTesterPlatform> System,
-                             std::function<void()> OnFinished, TTemperatureFinder FindTemperature)
+                             std::function<void()> OnFinished, TTemperatureFinder FindTemperature,
+                             std::shared_ptr<const TRandomBuffer> SharedBlock)
     : FSystem(System ? std::move(System) : Platform::MakeTesterPlatform()),
       FTestSetting(TestSetting),
+      FSharedBlock(std::move(SharedBlock)),
       FToView(std::move(ToView)),
       FOnFinished(std::move(OnFinished)),
       FFindTemperature(std::move(FindTemperature)) {
@@ -152,7 +154,8 @@ void TTesterThread::FindLeftoverFiles() {
 }
 
 void TTesterThread::InitializeTest() {
-  if (!FRandomBuffer->CreateBuffer(BufferKiB) || !FRandomBuffer->FillBuffer(100)) {
+  if (FSharedBlock ? FSharedBlock->GetLength() == 0
+                   : !FRandomBuffer->CreateBuffer(BufferKiB) || !FRandomBuffer->FillBuffer(100)) {
     throw TPassFailure{SystemError("CreateBuffer", "", ENOMEM)};
   }
   FFrequency = FSystem->PerformanceFrequency();
@@ -163,15 +166,15 @@ void TTesterThread::InitializeTest() {
   FTestStartTime = FSystem->Now();
   FTestHostWriteInMiB = 0;
   if (FTestSetting.NeedVerify) {
-    const auto Length = static_cast<std::size_t>(FRandomBuffer->GetLength());
+    const auto Length = static_cast<std::size_t>(Block().GetLength());
     if (!FWriteBuffer.Allocate(Length) || !FReadBuffer.Allocate(Length)) {
       throw TPassFailure{SystemError("CreateBuffer", "", ENOMEM)};
     }
-    std::memcpy(FWriteBuffer.Data(), FRandomBuffer->GetRawBuffer(), Length);
-    // Drawn after the block, which stays the one an unverified run with this seed writes.
+    std::memcpy(FWriteBuffer.Data(), Block().GetRawBuffer(), Length);
+    // Drawn after the block, which stays the one an unverified run with this seed writes. With
+    // a shared block the worker's own generator draws it, so that every run has its own.
     const std::uint64_t High = FRandomBuffer->genrand_int32();
-    FWritten = {FRandomBuffer->GetRawBuffer(), Length, High << 32 | FRandomBuffer->genrand_int32(),
-                0};
+    FWritten = {Block().GetRawBuffer(), Length, High << 32 | FRandomBuffer->genrand_int32(), 0};
   }
 }
 
@@ -198,7 +201,7 @@ std::int32_t TTesterThread::CalculateNeedToFillInMiB() {
   }
   const TFillTarget Target =
       CalculateFillTarget(Space.FreeBytes, Space.TotalBytes, FTestSetting.ToLeft,
-                          FTestSetting.ToLeftUnit, FRandomBuffer->GetLength() >> 20);
+                          FTestSetting.ToLeftUnit, Block().GetLength() >> 20);
   // A repeating run without room would print the same header and reason every second until
   // room appears: the streak's first pass speaks for it, the others are quiet. A quiet pass
   // is not counted either, so that the passes the report shows are numbered without gaps.
@@ -229,7 +232,7 @@ void TTesterThread::SetMinFileNumber() {
 
 void TTesterThread::FillDrive() {
   std::int32_t Remaining = FNeedToFillInMiB;
-  const std::int32_t BufferMiB = FRandomBuffer->GetLength() >> 20;
+  const std::int32_t BufferMiB = Block().GetLength() >> 20;
   std::int32_t Written = 0;
   FPassWrittenInMiB = 0;
   FTemperature = FFindTemperature ? FFindTemperature(FTestSetting.DrivePath) : TTemperatureReader();
@@ -282,9 +285,8 @@ void TTesterThread::OpenFileIfNeeded(std::int32_t HostWriteInMiB) {
 }
 
 double TTesterThread::WriteAndMeasure() {
-  const std::byte* Data =
-      FTestSetting.NeedVerify ? FWriteBuffer.Data() : FRandomBuffer->GetRawBuffer();
-  const auto Length = static_cast<std::size_t>(FRandomBuffer->GetLength());
+  const std::byte* Data = FTestSetting.NeedVerify ? FWriteBuffer.Data() : Block().GetRawBuffer();
+  const auto Length = static_cast<std::size_t>(Block().GetLength());
   const std::int64_t Start = FSystem->PerformanceCounter();
   const int Code = FSystem->WriteAll(FFileHandle, Data, Length);
   const std::int64_t End = FSystem->PerformanceCounter();
@@ -341,13 +343,13 @@ bool TTesterThread::VerifyFile(std::size_t Index) {
     return true;
   }
   FFileHandle = Opened.Handle;
-  const std::int64_t Block = FRandomBuffer->GetLength();
-  for (std::int64_t Offset = 0; Offset < Bytes; Offset += Block) {
+  const std::int64_t BlockBytes = Block().GetLength();
+  for (std::int64_t Offset = 0; Offset < Bytes; Offset += BlockBytes) {
     const double Seconds = ReadAndCheck(File.Number, Offset, (FileStart << 20) + Offset);
     FTally.ReadSeconds += Seconds;
     const auto ReadInMiB = static_cast<std::int32_t>(FTally.ReadSectors() * SectorBytes >> 20);
     FToView->ApplyReadProgress(ReadInMiB, FPassWrittenInMiB,
-                               SpeedInMiB(static_cast<std::int32_t>(Block >> 20), Seconds),
+                               SpeedInMiB(static_cast<std::int32_t>(BlockBytes >> 20), Seconds),
                                Seconds);
     if (FIdle.load()) {
       WaitWhileIdle();

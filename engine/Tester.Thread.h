@@ -44,9 +44,12 @@ class TTesterThread {
   // Takes ownership of the presenter. System defaults to the operating system's own files
   // and clocks. OnFinished is the very last thing the worker thread does, after IsFinished()
   // has turned true; it must not wait for the owner, whose destructor joins the worker.
+  // SharedBlock, when given, is a block already made random that this worker writes instead
+  // of making its own: workers filling several drives at once share one, read only.
   TTesterThread(const TSetting& TestSetting, std::unique_ptr<TTesterPresenter> ToView,
                 std::shared_ptr<TTesterPlatform> System = nullptr,
-                std::function<void()> OnFinished = {}, TTemperatureFinder FindTemperature = {});
+                std::function<void()> OnFinished = {}, TTemperatureFinder FindTemperature = {},
+                std::shared_ptr<const TRandomBuffer> SharedBlock = nullptr);
   // The owner should have waited for the end; a still running worker is asked to stop and
   // joined. Frees the presenter, then the buffer.
   ~TTesterThread();
@@ -130,7 +133,10 @@ class TTesterThread {
   TFileHandle FFileHandle = NoFile;
   std::string FFilePath;
   const TSetting FTestSetting;
+  // The generator, and the block it made unless a shared one was given.
   std::unique_ptr<TRandomBuffer> FRandomBuffer;
+  std::shared_ptr<const TRandomBuffer> FSharedBlock;
+  const TRandomBuffer& Block() const { return FSharedBlock ? *FSharedBlock : *FRandomBuffer; }
   std::int32_t FMinFileNumber = 0;
   // This pass's files in the order created: only they are ever deleted, and only while their
   // names still mean them.

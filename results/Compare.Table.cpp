@@ -39,6 +39,25 @@ std::string DriveText(const TRunResult& Run) {
   return Run.Setting.DrivePath.empty() ? Missing : Run.Setting.DrivePath;
 }
 
+std::string VerifyText(const TPassResult& Pass) {
+  if (!Pass.Verify) {
+    return Missing;
+  }
+  const TPassVerifyResult& Verify = *Pass.Verify;
+  if (Verify.ChangedMiB + Verify.OverwrittenMiB + Verify.UnreadableMiB > 0.0) {
+    return "damaged";
+  }
+  return Verify.Complete ? "intact" : "partial";
+}
+
+std::string CacheText(const TCompareRow& Row) {
+  return Row.Judged ? (Row.CacheMiB ? SizeText(*Row.CacheMiB) : "none") : Missing;
+}
+
+std::string SpeedOr(const std::optional<double>& Value) {
+  return Value ? SpeedText(*Value) : Missing;
+}
+
 const TPassResult* PassNumbered(const TRunResult& Run, std::int32_t Number) {
   for (const TPassResult& Pass : Run.Passes) {
     if (Pass.Number == Number) {
@@ -107,6 +126,7 @@ std::vector<TCompareRow> CompareRows(const std::vector<TNamedRun>& Runs) {
       }
       Row.SlowSharePct = Pass.SlowSharePct;
       Row.End = PassEndKey(Pass.End);
+      Row.Verify = VerifyText(Pass);
       if (FirstOfRun != &Pass) {
         Row.DriftPct = DriftPercent(Mean(FirstOfRun), Mean(&Pass));
       }
@@ -294,6 +314,26 @@ std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneL
   }
   return OneLine ? Localized("서로 다른 드라이브의 결과입니다: {0}", List)
                  : Localized("서로 다른 드라이브의 결과입니다:") + List;
+}
+
+std::string DrivesTable(const std::vector<TDriveOutcome>& Drives) {
+  std::vector<std::vector<std::string>> Rows = {{"DRIVE", "PASSES", "THROUGHPUT MiB/s",
+                                                 "MEAN MiB/s", "CACHE", "IN CACHE MiB/s",
+                                                 "AFTER CACHE MiB/s", "SLOW %", "VERIFY", "END"}};
+  for (const TDriveOutcome& Drive : Drives) {
+    const std::string Label = EscapeControlCharacters(Drive.Label);
+    if (Drive.Run == nullptr || Drive.Run->Passes.empty()) {
+      Rows.push_back(
+          {Label, "0", Missing, Missing, Missing, Missing, Missing, Missing, Missing, Drive.End});
+      continue;
+    }
+    const TCompareRow Row = CompareRows({{Drive.Label, *Drive.Run}}).back();
+    Rows.push_back({Label, std::to_string(Drive.Run->Passes.size()), SpeedText(Row.Throughput),
+                    std::to_string(Row.MeanSpeed), CacheText(Row), SpeedOr(Row.InCacheSpeed),
+                    SpeedOr(Row.PostCacheSpeed), FormatFixed(Row.SlowSharePct, 1, "."), Row.Verify,
+                    Drive.End});
+  }
+  return AlignedColumns(Rows);
 }
 
 std::string CsvCell(const std::string& Text) {

@@ -50,7 +50,10 @@ struct TCompareRow {
   std::optional<double> LastSpeed;
   double SlowSharePct = 0.0;
   std::optional<double> Slowest1sSpeed;
-  std::string End;                      // "completed", "cancelled", "failed"
+  std::string End;  // "completed", "cancelled", "failed"
+  // What reading the pass back found: "intact", "damaged", "partial" (cut short, nothing
+  // damaged so far) or "-" when it was not read back.
+  std::string Verify;
   std::optional<double> DriftPct;       // throughput since the run's first pass
   std::optional<double> VsFirstRunPct;  // against the same pass of the first run
 };
@@ -73,6 +76,20 @@ std::string CompareTable(const std::vector<TNamedRun>& Runs, std::size_t Width =
 // when they do not, or cannot be told apart. OneLine false: each drive on a line of its own,
 // indented, under the warning.
 std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneLine = true);
+
+// One drive of a run over several drives, for the table at its end: its label, its run as the
+// last ended pass left it (none when no pass ended), and how its run ended ("completed",
+// "cancelled", "failed", "refused", ...).
+struct TDriveOutcome {
+  std::string Label;
+  const TRunResult* Run = nullptr;
+  std::string End;
+};
+
+// The drives side by side, one row each with the figures of its last pass, in the comparison's
+// terms: the passes, throughput and mean speed, cache size, speeds in and after the cache, the
+// slow share, what the read-back found, and how the drive's run ended.
+std::string DrivesTable(const std::vector<TDriveOutcome>& Drives);
 
 // The same rows as CSV for a spreadsheet (RFC 4180: CR LF line ends, a header line, cells with
 // a comma, quote or line end quoted, quotes doubled): numbers with a "." and without units (MiB,

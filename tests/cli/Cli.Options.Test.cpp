@@ -115,7 +115,15 @@ TEST(CliOptions, BadArgumentsSayWhatIsWrong) {
   };
   const TCase Cases[] = {
       {{}, "no FOLDER"},
-      {{"/a", "/b"}, "only one FOLDER"},
+      // Several folders: each drive needs files of its own, and one metrics file holds them all.
+      {{"--json", "r.json", "/a", "/b"}, "--json: with several FOLDERs each drive needs a file"},
+      {{"--plot", "c.svg", "/a", "/b"}, "--plot: with several FOLDERs"},
+      {{"--log", "{label}.txt", "--csv", "w.csv", "/a", "/b"}, "--csv: with several FOLDERs"},
+      {{"--metrics", "{label}.prom", "/a", "/b"}, "--metrics: one file holds the figures"},
+      {{"--label", "x", "/a", "/b"}, "--label: 1 given for 2 FOLDERs"},
+      {{"--label", "a/b", "/a"}, "--label: \"a/b\" cannot name a drive"},
+      {{"--label", "", "/a"}, "cannot name a drive"},
+      {{"/a", " "}, "is empty or blank"},
       {{"--frobnicate", "/a"}, "unknown option --frobnicate"},
       {{"/a", "-l"}, "--leave needs a value"},
       {{"/a", "--detailed-log"}, "--detailed-log needs a value"},
@@ -178,7 +186,7 @@ TEST(CliOptions, HelpAndVersionNeedNoFolder) {
 TEST(CliOptions, HelpNamesEveryOptionWithItsShortForm) {
   const std::string Help = ParseCliArguments({"--help"}).HelpText;
   EXPECT_EQ(Help, CliUsage());
-  EXPECT_EQ(Help.rfind("Usage: varnell-cli [options] FOLDER\n", 0), 0u) << Help;
+  EXPECT_EQ(Help.rfind("Usage: varnell-cli [options] FOLDER...\n", 0), 0u) << Help;
   for (const char* Name :
        {"  -l, --leave AMOUNT", "  -s, --step STEP", "  -c, --cache", "  -r, --repeat",
         "  -k, --keep", "      --log FILE", "      --detailed-log FILE",
@@ -192,6 +200,16 @@ TEST(CliOptions, HelpNamesEveryOptionWithItsShortForm) {
   for (std::size_t End; (End = Help.find('\n', Start)) != std::string::npos; Start = End + 1) {
     EXPECT_LE(End - Start, 80u) << Help.substr(Start, End - Start);
   }
+}
+
+TEST(CliOptions, SeveralFoldersKeepTheirOrderAndTheirLabels) {
+  const TCliParseResult Result =
+      ParseCliArguments({"--label", "b1", "--json", "r/{label}.json", "/m/one", "--label", "b2",
+                         "/m/two/", "--metrics", "all.prom"});
+  ASSERT_TRUE(Result.Ok()) << Result.Error;
+  EXPECT_EQ(Result.Options.Folders, (std::vector<std::string>{"/m/one/", "/m/two/"}));
+  EXPECT_EQ(Result.Options.Labels, (std::vector<std::string>{"b1", "b2"}));
+  EXPECT_EQ(Result.Options.Setting.DrivePath, "/m/one/");
 }
 
 TEST(CliOptions, DoubleDashEndsOptions) {

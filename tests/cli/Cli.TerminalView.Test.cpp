@@ -11,6 +11,7 @@
 
 #include "report/Report.TempFolder.h"
 #include "results/Speed.Figure.h"
+#include "text/Text.Table.h"
 
 namespace {
 
@@ -49,6 +50,40 @@ TEST(CliTerminalView, TheCancelNoteStartsALineOfItsOwnAfterTheStatusLine) {
   const std::string Text = Screen.Text();
   EXPECT_NE(Text.find("] "), std::string::npos) << Text;  // the status line was drawn
   EXPECT_NE(Text.find("\r\033[Kvarnell-cli: cancelling"), std::string::npos) << Text;
+}
+
+// Several drives on one screen: a status line each, redrawn in place; a drive's report line
+// takes the area's place with its label, and the area comes back below it.
+TEST(CliTerminalView, SeveralDrivesShareOneStatusAreaAndLabelTheirLines) {
+  TSharedScreen Shared;
+  TTerminalScreen Screen(Shared.Output, Shared.Errors, true);
+  TTerminalView First(Screen, "usb0");
+  TTerminalView Second(Screen, "sd");
+  First.StartPass();
+  First.UpdatePass(512, 1024, 40);
+  const std::vector<std::string> Lines{First.DriveStatusLine(79, 4), Second.DriveStatusLine(79, 4)};
+  EXPECT_EQ(Lines[0].rfind("usb0  [", 0), 0u) << Lines[0];
+  EXPECT_NE(Lines[0].find(" 50%  0.50/1.00 GiB  40 MiB/s  writing"), std::string::npos) << Lines[0];
+  EXPECT_EQ(Lines[1].rfind("sd    [", 0), 0u) << Lines[1];
+  EXPECT_NE(Lines[1].find("waiting"), std::string::npos) << Lines[1];
+  for (const std::string& Line : Lines) {
+    EXPECT_LE(DisplayWidth(Line), 79u) << Line;  // in columns: Korean words take two each
+  }
+  // Labels are padded in columns: a Hangul name takes two a character.
+  TTerminalView Hangul(Screen, "디스크");
+  EXPECT_EQ(Hangul.DriveStatusLine(79, 8).rfind("디스크    [", 0), 0u);
+  Screen.ShowStatus(Lines);
+  Screen.ShowStatus(Lines);
+  Second.AddLogLine("테스트 회차 : 1");
+  Second.SetState("failed");
+  EXPECT_NE(Second.DriveStatusLine(79, 4).find("  failed"), std::string::npos);
+  Screen.ShowStatus(Lines);
+  EXPECT_EQ(Shared.Text(), "\r" + Lines[0] + "\033[K\n" + Lines[1] + "\033[K" +
+                               // in place: up to the first line, then both again
+                               "\033[1A\r" + Lines[0] + "\033[K\n" + Lines[1] + "\033[K" +
+                               // cleared for the report line, which carries its label
+                               "\033[1A\r\033[J[sd] 테스트 회차 : 1\n" + "\r" + Lines[0] +
+                               "\033[K\n" + Lines[1] + "\033[K");
 }
 
 #ifndef _WIN32  // pseudo-terminals are POSIX

@@ -72,6 +72,46 @@ TEST(TesterThreadRealFiles, WritesCopiesOfTheBlockNextToOthersAndRemovesOnlyItsO
 }
 
 // A negative amount to leave asks for more than there is: the volume fills up for real.
+// Workers filling two drives at once write the one block they share, read only, and a verified
+// pass of each reads its own data back intact.
+TEST(TesterThreadRealFiles, WorkersSharingOneBlockWriteItAndVerifyTheirOwnData) {
+  auto Block = std::make_shared<TRandomBuffer>(20261211);
+  ASSERT_TRUE(Block->CreateBuffer(TTesterThread::BufferKiB) && Block->FillBuffer(100));
+  const std::shared_ptr<const TRandomBuffer> Shared = Block;
+  for (const bool Verify : {false, true}) {
+    TScratchFolder First;
+    TScratchFolder Second;
+    std::vector<std::shared_ptr<TPresenterRecord>> Records;
+    std::vector<std::unique_ptr<TTesterThread>> Workers;
+    for (const TScratchFolder* Folder : {&First, &Second}) {
+      TSetting Setting = RealSetting(Folder->DrivePath(), 0);
+      Setting.NeedVerify = Verify;
+      Records.push_back(std::make_shared<TPresenterRecord>());
+      Workers.push_back(std::make_unique<TTesterThread>(
+          Setting, std::make_unique<TRecordingPresenter>(Records.back()),
+          std::make_shared<TObservedTesterPlatform>(25 * MiB + MiB / 2), nullptr,
+          TTemperatureFinder{}, Shared));
+    }
+    for (std::size_t Index = 0; Index < Workers.size(); ++Index) {
+      ASSERT_TRUE(Workers[Index]->WaitFor(std::chrono::seconds(120)));
+      EXPECT_FALSE(Workers[Index]->Error()) << Index;
+      EXPECT_FALSE(Workers[Index]->DataDamaged()) << Index;
+      EXPECT_EQ(Records[Index]->CallsStartingWith("ApplyProgress").size(), 3U) << Index;
+    }
+    for (const TScratchFolder* Folder : {&First, &Second}) {
+      const auto File = Folder->Path() / "Randomfile0";
+      ASSERT_EQ(std::filesystem::file_size(File), 24U * MiB);
+      if (!Verify) {
+        EXPECT_EQ(ExpectCopiesOfOneRandomBlock(File), 3U);
+        std::ifstream In(File, std::ios::binary);
+        std::vector<char> Written(BlockBytes);
+        In.read(Written.data(), BlockBytes);
+        EXPECT_EQ(std::memcmp(Written.data(), Shared->GetRawBuffer(), BlockBytes), 0);
+      }
+    }
+  }
+}
+
 TEST(TesterThreadRealFiles, FillsASmallVolumeUntilFullAndLeavesNothing) {
   TMountedVolume Volume("-t tmpfs -o size=96m tmpfs");
   SKIP_UNLESS_MOUNTED(Volume, "a tmpfs");

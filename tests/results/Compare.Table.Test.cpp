@@ -192,6 +192,37 @@ TEST(CompareTable, DifferentDrivesAreNamedInTheWarning) {
             "Results of different drives:\n  a.json = Disk A\n  c.json = Disk C");
 }
 
+// The table at the end of a run over several drives: a row each, with its last pass's figures,
+// what the read-back found and how the drive's run ended; a drive without a pass has dashes.
+TEST(DrivesTable, ARowForEachDriveWithItsLastPass) {
+  TRunResult Verified;
+  Verified.Passes = {Pass(1, 400, 4096), Pass(2, 300, 800)};
+  Verified.Passes[1].Verify.emplace();
+  TRunResult Damaged;
+  Damaged.Passes = {Pass(1, 100, std::nullopt)};
+  Damaged.Passes[0].Verify.emplace().OverwrittenMiB = 8.0;
+  TRunResult CutShort;
+  CutShort.Passes = {Pass(1, 100, 16, TPassEnd::Cancelled)};
+  CutShort.Passes[0].Verify.emplace().Complete = false;
+
+  const std::vector<std::string> Table = Lines(DrivesTable({{"usb0", &Verified, "done"},
+                                                            {"usb1", &Damaged, "damaged"},
+                                                            {"sd", &CutShort, "cancelled"},
+                                                            {"nvme", nullptr, "refused"}}));
+  ASSERT_EQ(Table.size(), 5u);
+  using TRow = std::vector<std::string>;
+  EXPECT_EQ(Cells(Table[0]),
+            (TRow{"DRIVE", "PASSES", "THROUGHPUT MiB/s", "MEAN MiB/s", "CACHE", "IN CACHE MiB/s",
+                  "AFTER CACHE MiB/s", "SLOW %", "VERIFY", "END"}));
+  EXPECT_EQ(Cells(Table[1]),
+            (TRow{"usb0", "2", "150", "300", "800MiB", "1400", "120", "2.3", "intact", "done"}));
+  EXPECT_EQ(Cells(Table[2]),
+            (TRow{"usb1", "1", "50", "100", "none", "-", "-", "2.3", "damaged", "damaged"}));
+  EXPECT_EQ(Cells(Table[3]),
+            (TRow{"sd", "1", "50", "100", "16MiB", "1400", "120", "2.3", "partial", "cancelled"}));
+  EXPECT_EQ(Cells(Table[4]), (TRow{"nvme", "0", "-", "-", "-", "-", "-", "-", "-", "refused"}));
+}
+
 TEST(CompareTable, DriftNeedsABaseAboveZero) {
   EXPECT_EQ(DriftPercent(0.0, 100.0), std::nullopt);
   EXPECT_EQ(DriftPercent(200.0, 150.0), -25.0);
