@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "device/Drive.Backend.h"
 #include "engine/Tester.FileName.h"
 #include "engine/Verify.Stamp.h"
 #include "report/Tester.ToView.h"
@@ -10,7 +11,7 @@
 #include "text/Varnell.Identity.h"
 
 TDriveIdentity TTesterToView::DefaultIdentify(const std::string& Folder) {
-  return IdentifyDriveOf(Folder);
+  return SystemDriveBackend().IdentifyDriveOf(Folder);
 }
 
 TPassVerifyResult TTesterToView::VerifyResult(const TVerifyTally& Tally) const {

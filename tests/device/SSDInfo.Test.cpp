@@ -6,6 +6,7 @@
 
 #include "Fixture.Tree.h"
 #include "Recorded.Disk.h"
+#include "device/Drive.Backend.Linux.h"
 #include "device/Identify.Parse.h"
 
 namespace {
@@ -73,7 +74,8 @@ TEST(SSDInfo, AsksAtaFirstThenScsiAndKeepsTheAnsweringOne) {
     Requests.Ata = Case.Ata;
     Requests.Scsi = Case.Scsi;
     TFixtureTree Empty;
-    TSSDInfo Info(Empty.Roots(), Requests);
+    const TLinuxDriveBackend Backend(Empty.Roots(), Requests);
+    TSSDInfo Info(Backend);
     Info.ATAorSCSI = 3;  // as the report sets it
     Info.SetDeviceName("sda");
     EXPECT_EQ(Info.DeviceName, Empty.Roots().Dev + "/sda") << Case.What;
@@ -95,7 +97,8 @@ TEST(SSDInfo, StartsEmptyAndDevicePathFollowsTheName) {
   EXPECT_EQ(Fresh.HostWrites + Fresh.EraseError + Fresh.UserSize + Fresh.ReplacedSectors, 0u);
 
   TRecordedRequests Requests;
-  TSSDInfo Info({}, Requests);
+  const TLinuxDriveBackend Backend({}, Requests);
+  TSSDInfo Info(Backend);
   Info.SetDeviceName("nvme0n1");
   EXPECT_EQ(Info.DeviceName, "/dev/nvme0n1");
 }
@@ -104,7 +107,8 @@ TEST(SSDInfo, NameThatIsNotADeviceSendsNothing) {
   for (const char* Name : {"", "..", "../etc/passwd", "sda/../../x"}) {
     TRecordedRequests Requests;
     Requests.Ata = IdentifyAnswer("Model", "", "");
-    TSSDInfo Info({}, Requests);
+    const TLinuxDriveBackend Backend({}, Requests);
+    TSSDInfo Info(Backend);
     Info.Model = "previous";
     Info.SetDeviceName(Name);
     EXPECT_EQ(Requests.AtaCalls + Requests.ScsiCalls, 0) << Name;
@@ -151,7 +155,8 @@ TEST(SSDInfo, FallsBackToTheIdentityThatSysfsShows) {
   };
   for (const auto& Case : Cases) {
     TRecordedRequests Requests;
-    TSSDInfo Info(Tree.Roots(), Requests);
+    const TLinuxDriveBackend Backend(Tree.Roots(), Requests);
+    TSSDInfo Info(Backend);
     Info.SetDeviceName(Case.Disk);
     EXPECT_EQ(Info.Model, Case.Model) << Case.Disk;
     EXPECT_EQ(Info.Firmware, Case.Firmware) << Case.Disk;
