@@ -29,34 +29,34 @@ std::string Applied(bool Value) {
 }
 
 std::string ErrorDescription(const TTesterError& Error) {
-  if (Error.Operation == "WriteFile") {
+  if (Error.Operation == TOperation::WriteFile) {
     return Localized("파일에 쓰지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "CreateFile") {
+  if (Error.Operation == TOperation::CreateFile) {
     return Localized("파일을 만들지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "FlushFileBuffers") {
+  if (Error.Operation == TOperation::FlushFile) {
     return Localized("캐시에 쓴 데이터를 드라이브가 받지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "OpenFile") {
+  if (Error.Operation == TOperation::OpenFile) {
     return Localized("검증할 파일을 열지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "ReadFile") {
+  if (Error.Operation == TOperation::ReadFile) {
     return Localized("검증할 파일을 읽지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "DeleteFile") {
+  if (Error.Operation == TOperation::DeleteFile) {
     return Localized("테스트 파일을 지우지 못했습니다.");
   }
-  if (Error.Operation == "OpenFolder") {
+  if (Error.Operation == TOperation::OpenFolder) {
     return Localized("폴더를 열지 못해 테스트를 시작하지 않았습니다.");
   }
-  if (Error.Operation == "Run") {
+  if (Error.Operation == TOperation::Run) {
     return Localized("예기치 못한 오류로 테스트를 끝냈습니다.");
   }
   if (IsFolderInUse(Error)) {
     return Localized("다른 실행이 이 폴더를 쓰고 있어 테스트를 시작하지 않았습니다.");
   }
-  return Localized("{0} 오류가 발생했습니다.", Error.Operation);
+  return Localized("{0} 오류가 발생했습니다.", OperationName(Error.Operation));
 }
 
 }  // namespace
@@ -270,28 +270,29 @@ void TTesterToView::PrintSummary(double TestStartTime, std::uint64_t TestHostWri
 
 void TTesterToView::PrintError(const TTesterError& Error) {
   const std::string Code = std::to_string(Error.Code);
+  const std::string Operation = OperationName(Error.Operation);
   const std::string SystemText = EscapeControlCharacters(Error.SystemText);
   const std::string When = FormatShortDateTime(FNow());
   std::string Line;
   std::string Text = ErrorDescription(Error) + "\n";
   if (Error.Path.empty()) {
-    Line = Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}) -", When, Error.Operation, Code,
-                     SystemText);
+    Line =
+        Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}) -", When, Operation, Code, SystemText);
   } else {
     const std::string Path = EscapeControlCharacters(Error.Path);
-    Line = Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}), 파일 : {4} -", When, Error.Operation,
-                     Code, SystemText, Path);
+    Line = Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}), 파일 : {4} -", When, Operation, Code,
+                     SystemText, Path);
     Text += Localized("파일 : {0}", Path) + "\n";
   }
   Text += Localized("{0} (코드 {1})", SystemText, Code);
   AddStringAtList(Line);
   FDispatcher->Queue([this, Text] { FView.ShowError(Text); });
   // Every error but a file left undeleted ends the pass: it goes into the result as failed.
-  if (!FPassRecorded && Error.Operation != "DeleteFile") {
+  if (!FPassRecorded && Error.Operation != TOperation::DeleteFile) {
     FPassEnd = TPassEnd::Failed;
     TPassResult Pass =
         MakePassResult(GetSlowPercent(), AnalysePass(FWrites, FTestSetting.NeedCache));
-    Pass.Error = TPassError{Error.Operation, Error.Path, Error.Code, Error.SystemText};
+    Pass.Error = TPassError{Operation, Error.Path, Error.Code, Error.SystemText};
     RecordPass(std::move(Pass));
     SaveResultFile();
   }
