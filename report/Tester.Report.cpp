@@ -17,6 +17,18 @@
 
 namespace {
 
+TStepUnit StepUnitOf(TUnitSpeed Unit) {
+  switch (Unit) {
+    case TUnitSpeed::OnePercent:
+      return TStepUnit::OnePercent;
+    case TUnitSpeed::TenPercent:
+      return TStepUnit::TenPercent;
+    case TUnitSpeed::ZeroPointOnePercent:
+      break;
+  }
+  return TStepUnit::TenthPercent;
+}
+
 // Pass 1 and the latest nine: the table of an endless run stays one screen.
 constexpr std::size_t PassTableRows = 10;
 
@@ -74,8 +86,6 @@ void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t Fre
   if (!FOutputsStarted && ToFillInByte > 0 && !IsNoRoomTarget(ToFillInByte)) {
     StartOutputs();
   }
-  ResetSpeedStatistics();
-  ResetReadStatistics();
   DeleteLastLog();
 
   TDiskIdentity Disk = FDiskQuery(FTestSetting.DrivePath);
@@ -84,8 +94,14 @@ void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t Fre
   if (Disk.SizeInByte <= 0) {
     Disk.SizeInByte = TotalSizeInByte;
   }
-  FDiskSizeInMiB = Disk.SizeInByte >> 20;
-  FOriginalFilledSpaceInMiB = FDiskSizeInMiB - (FreeSizeInByte >> 20);
+  TDiskLayout Layout;
+  Layout.DiskSizeInMiB = Disk.SizeInByte >> 20;
+  Layout.FilledBeforeInMiB = Layout.DiskSizeInMiB - (FreeSizeInByte >> 20);
+  Layout.Unit = StepUnitOf(FTestSetting.UnitSpeed);
+  // The speed log's first step is taken once the free share moves away from 0.
+  FWriteStream.Start(Layout, 0.0);
+  FReadStream.Start(Layout, std::nullopt);
+  FVerifyTally.reset();
 
   ClearSpeedSeries();
   FPassNumber = TestCount;
@@ -116,7 +132,7 @@ void TTesterToView::PrintHeader(std::int32_t TestCount, std::int64_t FreeSizeInB
                                 const std::string& Model) {
   const auto Free = static_cast<double>(FreeSizeInByte);
   const auto Total = static_cast<double>(TotalSizeInByte);
-  const auto DiskInMiB = static_cast<double>(FDiskSizeInMiB);
+  const auto DiskInMiB = static_cast<double>(FWriteStream.Layout().DiskSizeInMiB);
   const auto ToFill = static_cast<double>(ToFillInByte);
 
   AddStringAtList(RuleLine);
@@ -181,25 +197,12 @@ std::string TTesterToView::NoRoomReason(std::int64_t FreeSizeInByte) const {
 }
 
 double TTesterToView::GetSlowPercent() const {
-  const std::int32_t HalfOfAverage = GetHalfOfAverage();
-  // A sequential count: the list is a few hundred thousand entries at most, well under a
-  // millisecond, and the pass has ended.
-  std::int64_t ResultInCount = 0;
-  for (const TWriteRecord& Write : FWrites) {
-    if (Write.SpeedInMiB < HalfOfAverage) {
-      ++ResultInCount;
-    }
-  }
-  const std::int32_t Count = FSpeedSum.Read().Count;
-  if (Count == 0) {
-    return 0.0;
-  }
-  return static_cast<double>(ResultInCount) / static_cast<double>(Count) * 100.0;
+  return FWriteStream.SlowPercent(FWrites);
 }
 
 void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInMiB) {
   const double SlowPercent = GetSlowPercent();
-  if (FSpeedSum.Read().Count == 0) {
+  if (FWriteStream.Count() == 0) {
     return;
   }
   if (FWritesCsv && !FWritesCsv->Flush()) {
