@@ -14,7 +14,6 @@
 struct TDriveLetters {
   std::uint8_t LetterCount = 0;
   std::array<std::string, 100> Letters;
-  std::array<std::int64_t, 100> StartOffset{};
 };
 
 // One piece of a volume on a disk. The disk is named by its kernel name ("sda", "nvme0n1"), on

@@ -22,14 +22,8 @@ class TSSDInfo {
   std::string Firmware;
   std::string Serial;
   std::string DeviceName;
+  // 1: IDENTIFY gave the model, 2: INQUIRY did; otherwise as it was (0 when made).
   std::uint8_t ATAorSCSI = 0;
-  bool USBMode = false;
-  bool UsedByService = false;
-  std::uint8_t SupportedDevice = 0;
-  std::uint64_t HostWrites = 0;
-  std::uint64_t EraseError = 0;
-  std::uint64_t UserSize = 0;
-  std::uint64_t ReplacedSectors = 0;
 
  private:
   const TDriveBackend* FBackend;

@@ -157,7 +157,6 @@ class TTesterToView final : public TTesterPresenter {
   double FStartTime = 0;
   std::int32_t FToDeleteLogCount = 0;
   std::int32_t FLastLogCount = 0;
-  std::vector<std::int32_t> FSpeedList;
   // The tally of the pass's read-back that the worker handed over.
   std::optional<TVerifyTally> FVerifyTally;
   bool FDamageShown = false;  // the window says it once a run

@@ -76,7 +76,7 @@ TEST(SSDInfo, AsksAtaFirstThenScsiAndKeepsTheAnsweringOne) {
     TFixtureTree Empty;
     const TLinuxDriveBackend Backend(Empty.Roots(), Requests);
     TSSDInfo Info(Backend);
-    Info.ATAorSCSI = 3;  // as the report sets it
+    Info.ATAorSCSI = 3;  // left as it was when nothing gives a model
     Info.SetDeviceName("sda");
     EXPECT_EQ(Info.DeviceName, Empty.Roots().Dev + "/sda") << Case.What;
     EXPECT_EQ(Requests.LastPath, Info.DeviceName) << Case.What;
@@ -93,8 +93,6 @@ TEST(SSDInfo, StartsEmptyAndDevicePathFollowsTheName) {
   const TSSDInfo Fresh;
   EXPECT_TRUE(Fresh.Model.empty() && Fresh.Firmware.empty() && Fresh.Serial.empty());
   EXPECT_EQ(Fresh.ATAorSCSI, 0);
-  EXPECT_FALSE(Fresh.USBMode || Fresh.UsedByService);
-  EXPECT_EQ(Fresh.HostWrites + Fresh.EraseError + Fresh.UserSize + Fresh.ReplacedSectors, 0u);
 
   TRecordedRequests Requests;
   const TLinuxDriveBackend Backend({}, Requests);

@@ -61,8 +61,6 @@ TEST(DiskQuery, NamesTheDiskAsTheExtentsAndTheIdentificationDo) {
     TDiskIdentity Expected;
     if (!Extents.Extents.empty()) {
       TSSDInfo Info;
-      Info.ATAorSCSI = 3;
-      Info.UsedByService = true;
       Info.SetDeviceName(Extents.Extents.front().DiskName);
       Expected = {Info.Model, SystemDriveBackend().GetDiskSize(Extents.Extents.front().DiskName)};
     }
