@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "device/Drive.Backend.h"
 #include "device/Mountinfo.h"
-#include "device/uDiskFunctions.h"
 #include "device/uSSDInfo.h"
 
 namespace {
@@ -33,7 +33,7 @@ BENCHMARK(ParseLargeMountTable)->Arg(50)->Arg(5000);
 void DriveListOfThisMachine(benchmark::State& State) {
   for (auto _ : State) {
     TDriveLetters Drives;
-    GetDriveLetters(Drives);
+    SystemDriveBackend().GetDriveLetters(Drives);
     benchmark::DoNotOptimize(Drives.LetterCount);
   }
 }
@@ -43,9 +43,9 @@ BENCHMARK(DriveListOfThisMachine);
 void DiskOfRootVolume(benchmark::State& State) {
   for (auto _ : State) {
     TVolumeDiskExtents Extents;
-    GetVolumeExtents("/", Extents);
+    SystemDriveBackend().GetVolumeExtents("/", Extents);
     const std::string Disk = Extents.NumberOfDiskExtents > 0 ? Extents.Extents[0].DiskName : "";
-    benchmark::DoNotOptimize(GetDiskSize(Disk));
+    benchmark::DoNotOptimize(SystemDriveBackend().GetDiskSize(Disk));
     TSSDInfo Info;
     Info.SetDeviceName(Disk);
     benchmark::DoNotOptimize(Info.Model);

@@ -5,7 +5,7 @@
 #include "cli/Cli.Drives.h"
 #include "cli/Cli.TerminalScreen.h"
 #include "cli/Cli.TerminalView.h"
-#include "device/Drive.Identity.h"
+#include "device/Drive.Backend.h"
 #include "device/Drive.Label.h"
 #include "platform/Device.Backend.h"
 #include "platform/Platform.FileReplace.h"
@@ -109,7 +109,7 @@ std::string MetricsPathRefusal(const std::string& Path,
 }
 
 TDriveMetrics DriveMetricsOf(const std::string& Folder, const std::string& Label) {
-  const TDriveIdentity Identity = IdentifyDriveOf(Folder);
+  const TDriveIdentity Identity = SystemDriveBackend().IdentifyDriveOf(Folder);
   TDriveMetrics Drive;
   Drive.Label = Label.empty() ? DefaultDriveLabel(Folder) : Label;
   Drive.Device = Identity.DiskName;

@@ -36,7 +36,6 @@ class TCliMetrics {
 
   // The run writes: the file may be made from now on.
   void Start();
-  bool Started() const { return FStarted; }
   // Writes the file when it was started, something changed and a second has gone since the
   // last time.
   void Refresh();

@@ -1,6 +1,6 @@
 #include "device/Disk.Temperature.h"
 
-#include <memory>
+#include "device/Drive.Backend.h"
 
 namespace {
 
@@ -56,9 +56,5 @@ std::optional<std::int32_t> ParseMillidegrees(std::string_view Text) {
 }
 
 std::function<std::optional<double>()> DiskTemperatureReaderOf(const std::string& Folder) {
-  auto Sensor = std::make_shared<TDiskTemperature>(TDiskTemperature::OfFolder(Folder));
-  if (!Sensor->HasSensor()) {
-    return {};
-  }
-  return [Sensor] { return Sensor->ReadCelsius(); };
+  return SystemDriveBackend().TemperatureReaderOf(Folder);
 }

@@ -12,7 +12,7 @@
 // The temperature sensor of a disk, found once (at the start of a pass) and then read between
 // writes: each reading is one read of a few bytes from a file kept open, with no allocation.
 // Where the kernel offers no sensor (virtio, loop, MMC, a SATA disk without the drivetemp
-// driver, Windows for now), or the sensor is gone (the drive was unplugged) or says something
+// driver), or the sensor is gone (the drive was unplugged) or says something
 // that is no temperature, a reading is std::nullopt; never an error.
 //
 // What a reading costs the disk: NVMe answers from its controller (an admin command, beside
@@ -24,8 +24,8 @@ class TDiskTemperature {
   // SensorPath: a hwmon temperature input in millidegrees Celsius ("temp1_input").
   explicit TDiskTemperature(const std::string& SensorPath);
 
-  // The sensor of the first disk under the filesystem that holds Folder.
-  static TDiskTemperature OfFolder(const std::string& Folder, const TDeviceRoots& Roots = {});
+  // The sensor of the first disk under the filesystem that holds Folder (Linux: hwmon in sysfs).
+  static TDiskTemperature OfFolder(const std::string& Folder, const TDeviceRoots& Roots);
 
   bool HasSensor() const { return FFile.IsOpen(); }
   const std::string& SensorPath() const { return FPath; }
@@ -49,6 +49,6 @@ std::optional<std::int32_t> ParseMillidegrees(std::string_view Text);
 // (sda/device/hwmon/hwmonN). Empty when there is none.
 std::string FindTemperatureSensor(const std::string& DiskName, const TDeviceRoots& Roots);
 
-// For the worker, which reads no device itself: the sensor of the disk under Folder as a reader
-// of degrees Celsius, or an empty function when that disk has none.
+// For the worker, which reads no device itself: the temperature of the disk under Folder as
+// this system's backend reads it, or an empty function when that disk has no sensor.
 std::function<std::optional<double>()> DiskTemperatureReaderOf(const std::string& Folder);

@@ -30,8 +30,8 @@ TDriveIdentity DescribeDisk(const std::string& DiskName, const TDeviceRoots& Roo
   return Identity;
 }
 
-TDriveIdentity IdentifyDriveOfDevice(const Platform::TDeviceNumber& Device,
-                                     const TDeviceRoots& Roots, const TDiskRequests& Requests) {
+TDriveIdentity DescribeDriveOfDevice(const Platform::TDeviceNumber& Device,
+                                     const TDeviceRoots& Roots) {
   TBlockDevice Volume;
   if (!FindVolumeDevice(Device, Roots, Volume)) {
     return {};
@@ -43,9 +43,6 @@ TDriveIdentity IdentifyDriveOfDevice(const Platform::TDeviceNumber& Device,
   if (!Extents.Extents.empty()) {
     Identity = DescribeDisk(Extents.Extents.front().DiskName, Roots);
     Identity.Disks = DistinctDisks(Extents.Extents);
-  }
-  if (!Identity.DiskName.empty()) {
-    AskDiskItself(Identity, Roots, Requests);
   }
   Identity.Device = Roots.Dev + "/" + Volume.Name;
   return Identity;
@@ -73,12 +70,11 @@ bool DeviceOfMountPoint(const std::string& Folder, const TDeviceRoots& Roots,
 
 }  // namespace
 
-TDriveIdentity IdentifyDriveOf(const std::string& Folder, const TDeviceRoots& Roots,
-                               const TDiskRequests& Requests) {
+TDriveIdentity DescribeDriveOfFolder(const std::string& Folder, const TDeviceRoots& Roots) {
   TDriveIdentity Identity;
   Platform::TDeviceNumber Device;
   if (Platform::DeviceOfPath(Folder, Device) || DeviceOfMountPoint(Folder, Roots, Device)) {
-    Identity = IdentifyDriveOfDevice(Device, Roots, Requests);
+    Identity = DescribeDriveOfDevice(Device, Roots);
   }
   Identity.Folder = Folder;
   return Identity;

@@ -29,11 +29,11 @@ void AddAnsweredIdentity(TDriveIdentity& Identity, const TSSDInfo& Info) {
   }
 }
 
-void AskDiskItself(TDriveIdentity& Identity, const TDeviceRoots& Roots,
-                   const TDiskRequests& Requests) {
-  TSSDInfo Info(Roots, Requests);
-  Info.ATAorSCSI = 3;
-  Info.UsedByService = true;
+void AskDiskItself(TDriveIdentity& Identity, const TDriveBackend& Backend) {
+  if (Identity.DiskName.empty()) {
+    return;
+  }
+  TSSDInfo Info(Backend);
   Info.SetDeviceName(Identity.DiskName);
   AddAnsweredIdentity(Identity, Info);
 }

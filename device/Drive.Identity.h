@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "device/Device.Roots.h"
-#include "device/Disk.Requests.h"
 #include "device/Drive.Bus.h"
 #include "device/uDiskFunctions.h"
 
+class TDriveBackend;
 class TSSDInfo;
 
 // Who the disk under a folder is: where the folder's filesystem lives, and what the disk says
@@ -41,22 +40,14 @@ struct TDriveIdentity {
   bool operator==(const TDriveIdentity&) const = default;
 };
 
-// The identity of the first disk under the filesystem that holds Folder. Never raises; what
-// cannot be learnt stays empty. Sysfs (Linux) or the storage property queries (Windows) answer
-// for any user; the ATA IDENTIFY and SCSI INQUIRY requests are sent too, where the user may
-// open the disk, and fill what the system did not say. Requests must outlive the call.
-TDriveIdentity IdentifyDriveOf(const std::string& Folder, const TDeviceRoots& Roots = {},
-                               const TDiskRequests& Requests = SystemDiskRequests());
-
 // Info: a TSSDInfo that has run SetDeviceName on Identity's disk. Sets ReportModel, and fills
 // model, firmware and serial where the description of the disk left them empty (only IDENTIFY's
 // serial counts: INQUIRY's bytes there are the vendor's own).
 void AddAnsweredIdentity(TDriveIdentity& Identity, const TSSDInfo& Info);
 
-// Sends the identification requests to Identity's disk as the report does (TSSDInfo with
-// ATAorSCSI 3 and UsedByService), then AddAnsweredIdentity.
-void AskDiskItself(TDriveIdentity& Identity, const TDeviceRoots& Roots,
-                   const TDiskRequests& Requests);
+// Sends the identification requests to Identity's disk as the report does (TSSDInfo), then
+// AddAnsweredIdentity. Nothing when the description found no disk.
+void AskDiskItself(TDriveIdentity& Identity, const TDriveBackend& Backend);
 
 // The disks of a volume's extents, each once, in the extents' order.
 std::vector<std::string> DistinctDisks(const std::vector<TDiskExtent>& Extents);

@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "device/Disk.Temperature.h"
 #include "device/Drive.Identity.Json.h"
-#include "device/uDiskFunctions.h"
 #include "text/Text.Table.h"
 
 namespace {
@@ -42,9 +40,9 @@ std::string RotationalText(const std::optional<bool>& Rotational) {
 
 }  // namespace
 
-std::vector<TDriveListing> ListDrives(const TDeviceRoots& Roots, const TDiskRequests& Requests) {
+std::vector<TDriveListing> ListDrives(const TDriveBackend& Backend) {
   TDriveLetters Drives;
-  GetDriveLetters(Drives, Roots);
+  Backend.GetDriveLetters(Drives);
   std::vector<TDriveListing> Listing;
   for (std::size_t Index = 0; Index < Drives.LetterCount; ++Index) {
     TDriveListing Drive;
@@ -53,8 +51,10 @@ std::vector<TDriveListing> ListDrives(const TDeviceRoots& Roots, const TDiskRequ
     const std::string Folder = Drive.MountPoint.size() == 2 && Drive.MountPoint[1] == ':'
                                    ? Drive.MountPoint + "\\"
                                    : Drive.MountPoint;
-    Drive.Identity = IdentifyDriveOf(Folder, Roots, Requests);
-    Drive.Celsius = TDiskTemperature::OfFolder(Folder, Roots).ReadCelsius();
+    Drive.Identity = Backend.IdentifyDriveOf(Folder);
+    if (const TTemperatureReader Reader = Backend.TemperatureReaderOf(Folder)) {
+      Drive.Celsius = Reader();
+    }
     Listing.push_back(std::move(Drive));
   }
   return Listing;

@@ -8,8 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "device/Device.Roots.h"
-#include "device/Disk.Requests.h"
+#include "device/Drive.Backend.h"
 #include "device/Drive.Identity.h"
 
 // What varnell-drives shows: each drive the tool offers, with the identity and the temperature
@@ -20,9 +19,8 @@ struct TDriveListing {
   std::optional<double> Celsius;
 };
 
-// The drives of GetDriveLetters, in its order.
-std::vector<TDriveListing> ListDrives(const TDeviceRoots& Roots = {},
-                                      const TDiskRequests& Requests = SystemDiskRequests());
+// The drives of Backend's GetDriveLetters, in its order.
+std::vector<TDriveListing> ListDrives(const TDriveBackend& Backend = SystemDriveBackend());
 
 // {"drives": [identity object (DriveIdentityToJson) + "mount_point" + "temperature_c"]}.
 nlohmann::json DriveListingJson(const std::vector<TDriveListing>& Drives);

@@ -2,67 +2,55 @@
 
 #include <utility>
 
+#include "device/Drive.Backend.h"
 #include "device/Identify.Parse.h"
-#include "device/Sysfs.Identity.h"
 #include "device/Sysfs.Text.h"
 
-TSSDInfo::TSSDInfo(TDeviceRoots Roots) : TSSDInfo(std::move(Roots), SystemDiskRequests()) {}
-
-TSSDInfo::TSSDInfo(TDeviceRoots Roots, const TDiskRequests& Requests)
-    : FRoots(std::move(Roots)), FRequests(&Requests) {}
-
-void TSSDInfo::SetDeviceName(const std::string& Harddisk) {
-  DeviceName = FRoots.Dev + "/" + Harddisk;
-  Model.clear();
-  Firmware.clear();
-  Serial.clear();
-  // An empty name (no disk found under the volume) or one with a path in it opens nothing.
-  if (!IsSafeDeviceName(Harddisk)) {
-    return;
-  }
-  IdentifyByATA();
-  if (!Model.empty()) {
-    ATAorSCSI = 1;
-    return;
-  }
-  IdentifyBySCSI();
-  if (!Model.empty()) {
-    ATAorSCSI = 2;
-    return;
-  }
-  IdentifyBySysfs(Harddisk);
-}
+namespace {
 
 // Each step that answers sets all three texts from its own answer, so the firmware and serial
 // always belong to the same answer as the model.
-void TSSDInfo::IdentifyByATA() {
-  const Platform::TPassThroughAnswer Answer = FRequests->IdentifyDevice(DeviceName);
-  if (!IsAtaAnswerUsable(Answer)) {
-    return;
-  }
-  TIdentity Identity = ParseIdentifyDevice(Answer.Data);
-  Model = std::move(Identity.Model);
-  Firmware = std::move(Identity.Firmware);
-  Serial = std::move(Identity.Serial);
+void Take(TSSDInfo& Info, TIdentity Identity) {
+  Info.Model = std::move(Identity.Model);
+  Info.Firmware = std::move(Identity.Firmware);
+  Info.Serial = std::move(Identity.Serial);
 }
 
-void TSSDInfo::IdentifyBySCSI() {
-  const Platform::TPassThroughAnswer Answer = FRequests->Inquiry(DeviceName);
-  if (!IsAnswerUsable(Answer)) {
-    return;
-  }
-  TIdentity Identity = ParseInquiry(Answer.Data);
-  Model = std::move(Identity.Model);
-  Firmware = std::move(Identity.Firmware);
-  Serial = std::move(Identity.Serial);
-}
+}  // namespace
 
-void TSSDInfo::IdentifyBySysfs(const std::string& Harddisk) {
-  TIdentity Identity = ReadSysfsIdentity(Harddisk, FRoots);
-  if (Identity.Model.empty()) {
+TSSDInfo::TSSDInfo() : TSSDInfo(SystemDriveBackend()) {}
+
+TSSDInfo::TSSDInfo(const TDriveBackend& Backend) : FBackend(&Backend) {}
+
+void TSSDInfo::SetDeviceName(const std::string& Harddisk) {
+  DeviceName = FBackend->DiskDevicePath(Harddisk);
+  Model.clear();
+  Firmware.clear();
+  Serial.clear();
+  // An empty name (no disk found under the volume) or one with a path or a second namespace
+  // prefix in it opens nothing.
+  if (!IsSafeDeviceName(Harddisk) || Harddisk.find_first_of("\\:") != std::string::npos) {
     return;
   }
-  Model = std::move(Identity.Model);
-  Firmware = std::move(Identity.Firmware);
-  Serial = std::move(Identity.Serial);
+  const TDiskRequests& Requests = FBackend->Requests();
+  const Platform::TPassThroughAnswer Ata = Requests.IdentifyDevice(DeviceName);
+  if (Ata.Opened && IsAtaAnswerUsable(Ata)) {
+    Take(*this, ParseIdentifyDevice(Ata.Data));
+    if (!Model.empty()) {
+      ATAorSCSI = 1;
+      return;
+    }
+  }
+  const Platform::TPassThroughAnswer Scsi = Requests.Inquiry(DeviceName);
+  if (Scsi.Opened && IsAnswerUsable(Scsi)) {
+    Take(*this, ParseInquiry(Scsi.Data));
+    if (!Model.empty()) {
+      ATAorSCSI = 2;
+      return;
+    }
+  }
+  TIdentity Kept = FBackend->KeptIdentity(Harddisk);
+  if (!Kept.Model.empty()) {
+    Take(*this, std::move(Kept));
+  }
 }

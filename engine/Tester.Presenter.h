@@ -4,27 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Tester.Error.h"
 #include "engine/Verify.Tally.h"
-
-// An operating-system error that ended a pass: which operation failed, the error code
-// (errno on Linux) and the system's text for it. Message() is the error's own text,
-// e.g. "WriteFileError: 28".
-struct TTesterError {
-  // "WriteFile", "CreateFile", "FlushFileBuffers", "DeleteFile", "OpenFolder", "LockFolder",
-  // "OpenFile" and "ReadFile" (reading back) ...
-  std::string Operation;
-  std::string Path;  // the file concerned, when there is one
-  std::uint32_t Code = 0;
-  std::string SystemText;  // strerror-style text of Code
-  std::string Message;     // "WriteFileError: 28"
-
-  bool operator==(const TTesterError&) const = default;
-};
-
-// The run did not start because another run holds its folder: nothing was written.
-inline bool IsFolderInUse(const TTesterError& Error) {
-  return Error.Operation == "LockFolder";
-}
 
 // Why the worker rests, writing nothing: between two passes of a repeating run, or in the
 // middle of a pass to see how much of the drive's used-up cache comes back.

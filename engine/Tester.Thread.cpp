@@ -134,7 +134,7 @@ void TTesterThread::Run() {
 void TTesterThread::OpenTestFolder() {
   const TOpenedFolder Opened = FSystem->OpenFolder(FTestSetting.DrivePath);
   if (Opened.Handle == NoFolder) {
-    throw TPassFailure{SystemError(Opened.InUse ? "LockFolder" : "OpenFolder",
+    throw TPassFailure{SystemError(Opened.InUse ? TOperation::LockFolder : TOperation::OpenFolder,
                                    FTestSetting.DrivePath, Opened.Error)};
   }
   FFolder = Opened.Handle;
@@ -156,7 +156,7 @@ void TTesterThread::FindLeftoverFiles() {
 void TTesterThread::InitializeTest() {
   if (FSharedBlock ? FSharedBlock->GetLength() == 0
                    : !FRandomBuffer->CreateBuffer(BufferKiB) || !FRandomBuffer->FillBuffer(100)) {
-    throw TPassFailure{SystemError("CreateBuffer", "", ENOMEM)};
+    throw TPassFailure{SystemError(TOperation::CreateBuffer, "", ENOMEM)};
   }
   FFrequency = FSystem->PerformanceFrequency();
   if (FFrequency <= 0) {
@@ -168,7 +168,7 @@ void TTesterThread::InitializeTest() {
   if (FTestSetting.NeedVerify) {
     const auto Length = static_cast<std::size_t>(Block().GetLength());
     if (!FWriteBuffer.Allocate(Length) || !FReadBuffer.Allocate(Length)) {
-      throw TPassFailure{SystemError("CreateBuffer", "", ENOMEM)};
+      throw TPassFailure{SystemError(TOperation::CreateBuffer, "", ENOMEM)};
     }
     std::memcpy(FWriteBuffer.Data(), Block().GetRawBuffer(), Length);
     // Drawn after the block, which stays the one an unverified run with this seed writes. With
@@ -197,7 +197,8 @@ void TTesterThread::SetNeedToFillInMiB() {
 std::int32_t TTesterThread::CalculateNeedToFillInMiB() {
   const TVolumeSpace Space = FSystem->VolumeSpace(FTestSetting.DrivePath);
   if (Space.Error != 0) {
-    throw TPassFailure{SystemError("GetDiskFreeSpace", FTestSetting.DrivePath, Space.Error)};
+    throw TPassFailure{
+        SystemError(TOperation::GetDiskFreeSpace, FTestSetting.DrivePath, Space.Error)};
   }
   const TFillTarget Target =
       CalculateFillTarget(Space.FreeBytes, Space.TotalBytes, FTestSetting.ToLeft,
@@ -278,7 +279,7 @@ void TTesterThread::OpenFileIfNeeded(std::int32_t HostWriteInMiB) {
   // A taken name or a refused open ends the pass here; nothing is written to a bad handle.
   const TCreatedFile Created = FSystem->CreateNewFile(FFolder, Name, !FTestSetting.NeedCache);
   if (Created.Handle == NoFile) {
-    throw TPassFailure{SystemError("CreateFile", FFilePath, Created.Error)};
+    throw TPassFailure{SystemError(TOperation::CreateFile, FFilePath, Created.Error)};
   }
   FFileHandle = Created.Handle;
   FOwnFiles.push_back({Number, Created.Identity});
@@ -291,7 +292,7 @@ double TTesterThread::WriteAndMeasure() {
   const int Code = FSystem->WriteAll(FFileHandle, Data, Length);
   const std::int64_t End = FSystem->PerformanceCounter();
   if (Code != 0) {
-    throw TPassFailure{SystemError("WriteFile", FFilePath, Code)};
+    throw TPassFailure{SystemError(TOperation::WriteFile, FFilePath, Code)};
   }
   return Seconds(Start, End);
 }
@@ -330,7 +331,7 @@ bool TTesterThread::VerifyFile(std::size_t Index) {
   FFilePath = FTestSetting.DrivePath + Name;
   const TOpenedForRead Opened = FSystem->OpenForRead(FFolder, Name, !FTestSetting.NeedCache);
   if (Opened.Handle == NoFile && !Opened.Missing) {
-    throw TPassFailure{SystemError("OpenFile", FFilePath, Opened.Error)};
+    throw TPassFailure{SystemError(TOperation::OpenFile, FFilePath, Opened.Error)};
   }
   if (Opened.Handle == NoFile || Opened.Identity != File.Identity) {
     // Gone, or the name means another file now: nothing this pass wrote there can be read back.
@@ -370,7 +371,7 @@ double TTesterThread::ReadAndCheck(std::int32_t FileNumber, std::int64_t Offset,
   const TReadResult Read = FSystem->ReadAt(FFileHandle, Offset, FReadBuffer.Data(), Length);
   const double Taken = Seconds(Start, FSystem->PerformanceCounter());
   if (Read.Error != 0 && !Read.BadSector) {
-    throw TPassFailure{SystemError("ReadFile", FFilePath, Read.Error)};
+    throw TPassFailure{SystemError(TOperation::ReadFile, FFilePath, Read.Error)};
   }
   if (Read.Error == 0 && Read.Count == Length) {
     CheckSectors(FReadBuffer.Data(), Length, FWritten, FileNumber, Offset, PassOffset, FTally);
@@ -395,7 +396,7 @@ double TTesterThread::ReadSectorBySector(std::int32_t FileNumber, std::int64_t O
     const TReadResult Read = FSystem->ReadAt(FFileHandle, Offset + Step, Sector, SectorBytes);
     Taken += Seconds(Start, FSystem->PerformanceCounter());
     if (Read.Error != 0 && !Read.BadSector) {
-      throw TPassFailure{SystemError("ReadFile", FFilePath, Read.Error)};
+      throw TPassFailure{SystemError(TOperation::ReadFile, FFilePath, Read.Error)};
     }
     const TSectorState State = Read.Error == 0 && Read.Count == SectorBytes
                                    ? ClassifySector(Sector, FWritten, FileNumber, Offset + Step)
@@ -526,7 +527,7 @@ void TTesterThread::CloseFile(bool Flush) {
   const std::int64_t End = FSystem->PerformanceCounter();
   FFileHandle = NoFile;
   if (Code != 0) {
-    throw TPassFailure{SystemError("FlushFileBuffers", FFilePath, Code)};
+    throw TPassFailure{SystemError(TOperation::FlushFile, FFilePath, Code)};
   }
   if (Flush) {
     FToView->ApplyCloseTime(Seconds(Start, End));
@@ -588,7 +589,7 @@ void TTesterThread::DeleteOwnFile(const TOwnFile& File) {
         break;
     }
     if (Retry == DeleteRetryLimit) {
-      const TTesterError Error = SystemError("DeleteFile", Path, Code);
+      const TTesterError Error = SystemError(TOperation::DeleteFile, Path, Code);
       FDeleteErrors.push_back(Error);
       FToView->PrintError(Error);
       return;
@@ -620,7 +621,8 @@ void TTesterThread::EndRunWithError(const TTesterError& Error) {
 }
 
 TTesterError TTesterThread::UnexpectedError(const std::string& What) {
-  return TTesterError{"Run", "", 0, What, "RunError: " + What};
+  return TTesterError{TOperation::Run, "", 0, What,
+                      OperationName(TOperation::Run) + "Error: " + What};
 }
 
 void TTesterThread::Finish() {
@@ -643,9 +645,8 @@ void TTesterThread::Finish() {
   }
 }
 
-TTesterError TTesterThread::SystemError(const std::string& Operation, const std::string& Path,
-                                        int Code) {
-  return TTesterError{Operation, Path, static_cast<std::uint32_t>(Code),
-                      Platform::SystemErrorText(Code),
-                      Operation + "Error: " + std::to_string(static_cast<std::uint32_t>(Code))};
+TTesterError TTesterThread::SystemError(TOperation Operation, const std::string& Path, int Code) {
+  return TTesterError{
+      Operation, Path, static_cast<std::uint32_t>(Code), Platform::SystemErrorText(Code),
+      OperationName(Operation) + "Error: " + std::to_string(static_cast<std::uint32_t>(Code))};
 }

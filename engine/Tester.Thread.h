@@ -122,7 +122,7 @@ class TTesterThread {
   void Finish();
 
   bool Terminated() const { return FStopToken.stop_requested(); }
-  static TTesterError SystemError(const std::string& Operation, const std::string& Path, int Code);
+  static TTesterError SystemError(TOperation Operation, const std::string& Path, int Code);
   // An exception that is no operating-system error, as the error that ends the run.
   static TTesterError UnexpectedError(const std::string& What);
 

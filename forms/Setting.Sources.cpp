@@ -1,14 +1,14 @@
 #include "forms/Setting.Sources.h"
 
+#include "device/Drive.Backend.h"
 #include "device/System.Drive.h"
-#include "device/uDiskFunctions.h"
 #include "platform/Platform.Files.h"
 
 TSettingSources SystemSettingSources() {
   TSettingSources Sources;
   Sources.Drives = [] {
     TDriveLetters Letters;
-    GetDriveLetters(Letters);
+    SystemDriveBackend().GetDriveLetters(Letters);
     return std::vector<std::string>(Letters.Letters.begin(),
                                     Letters.Letters.begin() + Letters.LetterCount);
   };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Fuzz.Checks.h"
+#include "device/Drive.Backend.Linux.h"
 #include "device/Identify.Parse.h"
 #include "device/uSSDInfo.h"
 
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   RequireClean(ParseInquiry(Scsi.Data));
 
   const TFuzzedRequests Requests(Ata, Scsi);
-  TSSDInfo Info({"/nonexistent", "/nonexistent", "/nonexistent"}, Requests);
+  const TLinuxDriveBackend Backend({"/nonexistent", "/nonexistent", "/nonexistent"}, Requests);
+  TSSDInfo Info(Backend);
   Info.SetDeviceName("sda");
   RequireClean({Info.Model, Info.Firmware, Info.Serial});
   Require(Info.ATAorSCSI <= 2);

@@ -169,4 +169,8 @@ namespace Platform {
 // The operating system's own realisation.
 std::shared_ptr<TTesterPlatform> MakeTesterPlatform();
 
+// The name of the system call behind FlushFile, as an error names it: "fdatasync",
+// "FlushFileBuffers".
+extern const char* const FlushFileCallName;
+
 }  // namespace Platform

@@ -17,6 +17,18 @@
 
 namespace {
 
+TStepUnit StepUnitOf(TUnitSpeed Unit) {
+  switch (Unit) {
+    case TUnitSpeed::OnePercent:
+      return TStepUnit::OnePercent;
+    case TUnitSpeed::TenPercent:
+      return TStepUnit::TenPercent;
+    case TUnitSpeed::ZeroPointOnePercent:
+      break;
+  }
+  return TStepUnit::TenthPercent;
+}
+
 // Pass 1 and the latest nine: the table of an endless run stays one screen.
 constexpr std::size_t PassTableRows = 10;
 
@@ -29,34 +41,34 @@ std::string Applied(bool Value) {
 }
 
 std::string ErrorDescription(const TTesterError& Error) {
-  if (Error.Operation == "WriteFile") {
+  if (Error.Operation == TOperation::WriteFile) {
     return Localized("파일에 쓰지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "CreateFile") {
+  if (Error.Operation == TOperation::CreateFile) {
     return Localized("파일을 만들지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "FlushFileBuffers") {
+  if (Error.Operation == TOperation::FlushFile) {
     return Localized("캐시에 쓴 데이터를 드라이브가 받지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "OpenFile") {
+  if (Error.Operation == TOperation::OpenFile) {
     return Localized("검증할 파일을 열지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "ReadFile") {
+  if (Error.Operation == TOperation::ReadFile) {
     return Localized("검증할 파일을 읽지 못해 테스트를 끝냈습니다.");
   }
-  if (Error.Operation == "DeleteFile") {
+  if (Error.Operation == TOperation::DeleteFile) {
     return Localized("테스트 파일을 지우지 못했습니다.");
   }
-  if (Error.Operation == "OpenFolder") {
+  if (Error.Operation == TOperation::OpenFolder) {
     return Localized("폴더를 열지 못해 테스트를 시작하지 않았습니다.");
   }
-  if (Error.Operation == "Run") {
+  if (Error.Operation == TOperation::Run) {
     return Localized("예기치 못한 오류로 테스트를 끝냈습니다.");
   }
   if (IsFolderInUse(Error)) {
     return Localized("다른 실행이 이 폴더를 쓰고 있어 테스트를 시작하지 않았습니다.");
   }
-  return Localized("{0} 오류가 발생했습니다.", Error.Operation);
+  return Localized("{0} 오류가 발생했습니다.", OperationName(Error.Operation));
 }
 
 }  // namespace
@@ -74,8 +86,6 @@ void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t Fre
   if (!FOutputsStarted && ToFillInByte > 0 && !IsNoRoomTarget(ToFillInByte)) {
     StartOutputs();
   }
-  ResetSpeedStatistics();
-  ResetReadStatistics();
   DeleteLastLog();
 
   TDiskIdentity Disk = FDiskQuery(FTestSetting.DrivePath);
@@ -84,8 +94,14 @@ void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t Fre
   if (Disk.SizeInByte <= 0) {
     Disk.SizeInByte = TotalSizeInByte;
   }
-  FDiskSizeInMiB = Disk.SizeInByte >> 20;
-  FOriginalFilledSpaceInMiB = FDiskSizeInMiB - (FreeSizeInByte >> 20);
+  TDiskLayout Layout;
+  Layout.DiskSizeInMiB = Disk.SizeInByte >> 20;
+  Layout.FilledBeforeInMiB = Layout.DiskSizeInMiB - (FreeSizeInByte >> 20);
+  Layout.Unit = StepUnitOf(FTestSetting.UnitSpeed);
+  // The speed log's first step is taken once the free share moves away from 0.
+  FWriteStream.Start(Layout, 0.0);
+  FReadStream.Start(Layout, std::nullopt);
+  FVerifyTally.reset();
 
   ClearSpeedSeries();
   FPassNumber = TestCount;
@@ -122,7 +138,7 @@ void TTesterToView::PrintHeader(std::int32_t TestCount, std::int64_t FreeSizeInB
                                 const std::string& Model) {
   const auto Free = static_cast<double>(FreeSizeInByte);
   const auto Total = static_cast<double>(TotalSizeInByte);
-  const auto DiskInMiB = static_cast<double>(FDiskSizeInMiB);
+  const auto DiskInMiB = static_cast<double>(FWriteStream.Layout().DiskSizeInMiB);
   const auto ToFill = static_cast<double>(ToFillInByte);
 
   AddStringAtList(RuleLine);
@@ -187,25 +203,12 @@ std::string TTesterToView::NoRoomReason(std::int64_t FreeSizeInByte) const {
 }
 
 double TTesterToView::GetSlowPercent() const {
-  const std::int32_t HalfOfAverage = GetHalfOfAverage();
-  // A sequential count: the list is a few hundred thousand entries at most, well under a
-  // millisecond, and the pass has ended.
-  std::int64_t ResultInCount = 0;
-  for (const TWriteRecord& Write : FWrites) {
-    if (Write.SpeedInMiB < HalfOfAverage) {
-      ++ResultInCount;
-    }
-  }
-  const std::int32_t Count = FSpeedSum.Read().Count;
-  if (Count == 0) {
-    return 0.0;
-  }
-  return static_cast<double>(ResultInCount) / static_cast<double>(Count) * 100.0;
+  return FWriteStream.SlowPercent(FWrites);
 }
 
 void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInMiB) {
   const double SlowPercent = GetSlowPercent();
-  if (FSpeedSum.Read().Count == 0) {
+  if (FWriteStream.Count() == 0) {
     return;
   }
   if (FWritesCsv && !FWritesCsv->Flush()) {
@@ -283,29 +286,30 @@ void TTesterToView::PrintSummary(double TestStartTime, std::uint64_t TestHostWri
 
 void TTesterToView::PrintError(const TTesterError& Error) {
   const std::string Code = std::to_string(Error.Code);
+  const std::string Operation = OperationName(Error.Operation);
   const std::string SystemText = EscapeControlCharacters(Error.SystemText);
   const std::string When = FormatShortDateTime(FNow());
   std::string Line;
   std::string Text = ErrorDescription(Error) + "\n";
   if (Error.Path.empty()) {
-    Line = Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}) -", When, Error.Operation, Code,
-                     SystemText);
+    Line =
+        Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}) -", When, Operation, Code, SystemText);
   } else {
     const std::string Path = EscapeControlCharacters(Error.Path);
-    Line = Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}), 파일 : {4} -", When, Error.Operation,
-                     Code, SystemText, Path);
+    Line = Localized("- {0}에 오류 : {1} 실패, 코드 {2} ({3}), 파일 : {4} -", When, Operation, Code,
+                     SystemText, Path);
     Text += Localized("파일 : {0}", Path) + "\n";
   }
   Text += Localized("{0} (코드 {1})", SystemText, Code);
   AddStringAtList(Line);
   FDispatcher->Queue([this, Text] { FView.ShowError(Text); });
   // Every error but a file left undeleted ends the pass: it goes into the result as failed.
-  if (!FPassRecorded && Error.Operation != "DeleteFile") {
+  if (!FPassRecorded && Error.Operation != TOperation::DeleteFile) {
     FPassEnd = TPassEnd::Failed;
     StampPassEnd();
     TPassResult Pass = MakePassResult(GetSlowPercent(),
                                       AnalysePass(FWrites, FTestSetting.NeedCache, FRecoveryRest));
-    Pass.Error = TPassError{Error.Operation, Error.Path, Error.Code, Error.SystemText};
+    Pass.Error = TPassError{Operation, Error.Path, Error.Code, Error.SystemText};
     RecordPass(std::move(Pass));
     SaveResultFile();
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "device/Drive.Backend.h"
 #include "engine/Tester.FileName.h"
 #include "engine/Tester.Thread.h"
 #include "engine/Verify.Stamp.h"
@@ -16,7 +17,7 @@ static_assert(RunBlockBytes == std::int64_t{TTesterThread::BufferKiB} * 1024,
               "the result file names the worker's write size");
 
 TDriveIdentity TTesterToView::DefaultIdentify(const std::string& Folder) {
-  return IdentifyDriveOf(Folder);
+  return SystemDriveBackend().IdentifyDriveOf(Folder);
 }
 
 TPassVerifyResult TTesterToView::VerifyResult(const TVerifyTally& Tally) const {
@@ -33,11 +34,12 @@ TPassVerifyResult TTesterToView::VerifyResult(const TVerifyTally& Tally) const {
   if (const auto Stored = Tally.StoredSectors()) {
     Verify.StoredMiB = MiBOf(*Stored);
   }
-  // As the report's lines: the reads' speeds, the mean truncated.
+  // The report's lines print the same figures of the same stream.
   Verify.Complete = Tally.Complete();
-  Verify.ReadMaxSpeed = FMaxReadSpeed;
-  Verify.ReadMinSpeed = FMinReadSpeed;
-  Verify.ReadMeanSpeed = FReadCount > 0 ? static_cast<double>(FReadSpeedSum / FReadCount) : 0.0;
+  const TBlockStream::TFigures Reads = FReadStream.Figures();
+  Verify.ReadMaxSpeed = Reads.Max;
+  Verify.ReadMinSpeed = Reads.Min;
+  Verify.ReadMeanSpeed = static_cast<double>(Reads.Mean);
   if (Tally.FirstDamage) {
     Verify.FirstDamagedFile = TestFileName(Tally.FirstDamage->File);
     Verify.FirstDamagedOffset = Tally.FirstDamage->Offset;
@@ -46,7 +48,7 @@ TPassVerifyResult TTesterToView::VerifyResult(const TVerifyTally& Tally) const {
 }
 
 TPassResult TTesterToView::MakePassResult(double SlowPercent, TPassAnalysis Analysis) const {
-  const TSpeedSum::TSnapshot Sum = FSpeedSum.Read();
+  const TBlockStream::TFigures Writes = FWriteStream.Figures();
   TPassResult Pass;
   Pass.Number = FPassNumber;
   Pass.StartTime = FPassStartIso;
@@ -56,11 +58,9 @@ TPassResult TTesterToView::MakePassResult(double SlowPercent, TPassAnalysis Anal
   Pass.FreeBytesAtStart = FPassFreeBytes;
   Pass.Writes = static_cast<std::int32_t>(FWrites.size());
   Pass.WrittenMiB = FWrites.empty() ? 0 : FWrites.back().WrittenInMiB;
-  Pass.MaxSpeed = FMaxSpeed;
-  Pass.MinSpeed = FMinSpeed;
-  Pass.MeanSpeed = Sum.Count == 0
-                       ? 0
-                       : static_cast<std::int64_t>(Sum.Sum / static_cast<std::uint64_t>(Sum.Count));
+  Pass.MaxSpeed = Writes.Max;
+  Pass.MinSpeed = Writes.Min;
+  Pass.MeanSpeed = Writes.Mean;
   Pass.SlowSharePct = SlowPercent;
   Pass.Analysis = std::move(Analysis);
   if (FVerifyTally) {

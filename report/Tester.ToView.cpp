@@ -118,18 +118,11 @@ void TTesterToView::AddStringAtList(std::string Value) {
 
 void TTesterToView::ApplyProgress(std::int32_t HostWriteInMiB, std::int32_t NeedToFillInMiB,
                                   std::int32_t SpeedInMiB) {
-  // The worker never reports a pass without a target; should it, the bar shows it full
-  // instead of converting an infinite quotient.
-  const auto FilledPercentInTest =
-      NeedToFillInMiB > 0
-          ? static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(HostWriteInMiB) /
-                                                    static_cast<double>(NeedToFillInMiB) * 100.0))
-          : 100;
-  const double RemainPercent = GetRemainPercentByUnit(HostWriteInMiB);
-  const double RemainShare = GetRemainShare(HostWriteInMiB);
+  const TBlockStream::TBlock Block = FWriteStream.Add(HostWriteInMiB, NeedToFillInMiB, SpeedInMiB);
+  const std::int32_t FilledPercentInTest = Block.ProgressPercent;
   FNextWrite.WrittenInMiB = HostWriteInMiB;
   FNextWrite.SpeedInMiB = SpeedInMiB;
-  FNextWrite.RemainPercent = RemainShare * 100.0;
+  FNextWrite.RemainPercent = Block.RemainShare * 100.0;
   FWrites.push_back(FNextWrite);
   if (FWritesCsv && !FWritesCsv->Append(FPassNumber, FNextWrite)) {
     ShowWritesCsvError();
@@ -137,10 +130,9 @@ void TTesterToView::ApplyProgress(std::int32_t HostWriteInMiB, std::int32_t Need
   const std::optional<float> TemperatureInC = FNextWrite.TemperatureInC;
   FNextWrite = {};
   if (FDetailedLogger) {
-    AddDetailedLine(RemainShare, SpeedInMiB);
+    AddDetailedLine(Block.RemainShare, SpeedInMiB);
   }
-  const double FilledPercentInDriveChart = RoundHalfEven(RemainShare * 10000.0) / 100.0;
-  UpdateSpeedStatistics(SpeedInMiB);
+  const double FilledPercentInDriveChart = Block.ChartX;
   // Bar and label, chart point and half-average line in one small unit: a single hand-over
   // per write, and little memory per write while the GUI thread is behind.
   TGuiDispatcher::TUnit Unit = [this, HostWriteInMiB, NeedToFillInMiB, FilledPercentInTest,
@@ -152,7 +144,7 @@ void TTesterToView::ApplyProgress(std::int32_t HostWriteInMiB, std::int32_t Need
     }
     RefreshHorizontalLineNow(false);
   };
-  if (!NeedToRecordSpeed(RemainPercent)) {
+  if (!Block.IsStep) {
     FDispatcher->Queue(std::move(Unit));
     return;
   }
@@ -161,7 +153,7 @@ void TTesterToView::ApplyProgress(std::int32_t HostWriteInMiB, std::int32_t Need
   FBatching = true;
   try {
     Post(std::move(Unit));
-    RefreshSpeed(SpeedInMiB, RemainPercent);
+    RefreshSpeed(SpeedInMiB, Block.StepPercent);
   } catch (...) {
     FBatching = false;
     FBatch.clear();
@@ -224,35 +216,6 @@ void TTesterToView::AddDetailedLine(double RemainShare, std::int32_t SpeedInMiB)
   }
 }
 
-std::int64_t TTesterToView::GetRemainInMiB(std::int32_t HostWriteInMiB) const {
-  return FDiskSizeInMiB - (HostWriteInMiB + FOriginalFilledSpaceInMiB);
-}
-
-double TTesterToView::GetRemainShare(std::int32_t HostWriteInMiB) const {
-  // The header always sets a size (the volume's when the disk's is unknown); should even that
-  // be 0, the share reads 0 rather than dividing by zero.
-  if (FDiskSizeInMiB == 0) {
-    return 0.0;
-  }
-  return static_cast<double>(GetRemainInMiB(HostWriteInMiB)) / static_cast<double>(FDiskSizeInMiB);
-}
-
-double TTesterToView::GetRemainPercentByUnit(std::int32_t HostWriteInMiB) const {
-  const double Share = GetRemainShare(HostWriteInMiB);
-  if (FTestSetting.UnitSpeed == TUnitSpeed::OnePercent ||
-      FTestSetting.UnitSpeed == TUnitSpeed::TenPercent) {
-    return RoundHalfEven(Share * 100.0);
-  }
-  return RoundHalfEven(Share * 1000.0) / 10.0;
-}
-
-bool TTesterToView::NeedToRecordSpeed(double RemainPercent) const {
-  if (FTestSetting.UnitSpeed == TUnitSpeed::TenPercent) {
-    return std::fabs(FLastPercent - RemainPercent) >= 10.0;
-  }
-  return RemainPercent != FLastPercent;
-}
-
 void TTesterToView::RefreshProgressAndLabelNow(std::int32_t FilledInMiB,
                                                std::int32_t NeedToFillInMiB,
                                                std::int32_t FilledPercentInTest) {
@@ -268,7 +231,6 @@ void TTesterToView::RefreshHorizontalLineNow(bool IsEnd) {
 }
 
 void TTesterToView::RefreshSpeed(std::int32_t SpeedInMiB, double RemainPercent) {
-  FLastPercent = RemainPercent;
   const std::string Speed = std::to_string(SpeedInMiB) + "MiB/s";
   std::string Percent;
   AppendFixed(Percent, RemainPercent, 1, FDecimalSeparator);
@@ -282,25 +244,8 @@ void TTesterToView::ClearSpeedSeries() {
   Post([this] { FView.ClearChart(); });
 }
 
-void TTesterToView::ResetSpeedStatistics() {
-  FMaxSpeed = 0;
-  FMinSpeed = 0;
-  FSpeedSum.Reset();
-  FLastPercent = 0;
-}
-
-void TTesterToView::UpdateSpeedStatistics(std::int32_t SpeedInMiB) {
-  if (SpeedInMiB > FMaxSpeed) {
-    FMaxSpeed = SpeedInMiB;
-  }
-  if (SpeedInMiB < FMinSpeed || FMinSpeed == 0) {
-    FMinSpeed = SpeedInMiB;
-  }
-  FSpeedSum.Add(SpeedInMiB);
-}
-
 std::int32_t TTesterToView::GetHalfOfAverage() const {
-  return TSpeedSum::HalfOfAverage(FSpeedSum.Read());
+  return FWriteStream.HalfOfAverage();
 }
 
 void TTesterToView::StartIdle() {

@@ -9,12 +9,12 @@
 
 #include "analysis/Analysis.Recovery.h"
 #include "analysis/Analysis.Write.h"
+#include "analysis/Block.Stream.h"
 #include "engine/Setting.h"
 #include "engine/Tester.Presenter.h"
 #include "platform/Platform.Clock.h"
 #include "platform/Platform.Locale.h"
 #include "report/Gui.Dispatcher.h"
-#include "report/Speed.Sum.h"
 #include "report/Tester.DiskQuery.h"
 #include "report/Tester.Logger.h"
 #include "report/Tester.View.h"
@@ -91,13 +91,7 @@ class TTesterToView final : public TTesterPresenter {
   void RefreshHorizontalLineNow(bool IsEnd);
   void RefreshSpeed(std::int32_t SpeedInMiB, double RemainPercent);
   void ClearSpeedSeries();
-  void ResetSpeedStatistics();
-  void UpdateSpeedStatistics(std::int32_t SpeedInMiB);
   std::int32_t GetHalfOfAverage() const;
-  std::int64_t GetRemainInMiB(std::int32_t HostWriteInMiB) const;
-  double GetRemainShare(std::int32_t HostWriteInMiB) const;
-  double GetRemainPercentByUnit(std::int32_t HostWriteInMiB) const;
-  bool NeedToRecordSpeed(double RemainPercent) const;
   void AddDetailedLine(double RemainShare, std::int32_t SpeedInMiB);
   void ShowWritesCsvError();
   // The first pass that writes: the output files are emptied for this run.
@@ -128,7 +122,6 @@ class TTesterToView final : public TTesterPresenter {
   void AddLineNow(const std::string& Value);
 
   // Verification (Tester.Verify.Report.cpp).
-  void ResetReadStatistics();
   void RefreshReadLabelsNow(std::int32_t ReadInMiB, std::int32_t NeedToReadInMiB);
   // The lines after the summary, on the GUI thread like it.
   // A fake drive's announced size beside what it really stores; empty for a drive not found so.
@@ -143,7 +136,6 @@ class TTesterToView final : public TTesterPresenter {
   const std::string FDecimalSeparator;
   const TDriveIdentify FIdentify;
 
-  double FLastPercent = 0;
   std::unique_ptr<TTesterLogger> FLogger;
   std::unique_ptr<TTesterLogger> FDetailedLogger;
   std::unique_ptr<TWritesCsvFile> FWritesCsv;
@@ -169,23 +161,15 @@ class TTesterToView final : public TTesterPresenter {
   // on the worker thread for the detailed log.
   bool FLogErrorShown = false;
   bool FDetailedLogErrorShown = false;
-  // 64 bits: a disk of 2^31 MiB or more must not wrap into a negative size.
-  std::int64_t FDiskSizeInMiB = 0;
-  std::int64_t FOriginalFilledSpaceInMiB = 0;
-  std::int32_t FMaxSpeed = 0;
-  std::int32_t FMinSpeed = 0;  // 0: no minimum taken yet
-  TSpeedSum FSpeedSum;         // FSumSpeed and FCount, read by the GUI thread too
+  // The pass's writes and its reads back, laid over the disk: positions, logging steps and
+  // the speed figures every report prints. Only the writes' half-average is read by the GUI
+  // thread.
+  TBlockStream FWriteStream;
+  TBlockStream FReadStream;
   double FStartTime = 0;
   std::int32_t FToDeleteLogCount = 0;
   std::int32_t FLastLogCount = 0;
-  std::vector<std::int32_t> FSpeedList;
-  // The read-back of the pass, with verification on: read speeds as the summary has them for
-  // the writes, the label's logging step, and the tally the worker handed over.
-  std::int32_t FMaxReadSpeed = 0;
-  std::int32_t FMinReadSpeed = 0;  // 0: no minimum taken yet
-  std::int64_t FReadSpeedSum = 0;
-  std::int32_t FReadCount = 0;
-  double FLastReadPercent = -1;
+  // The tally of the pass's read-back that the worker handed over.
   std::optional<TVerifyTally> FVerifyTally;
   bool FDamageShown = false;  // the window says it once a run
   // The pass's writes, for the slow share and the analysis; the next write's time waits here

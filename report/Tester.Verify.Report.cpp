@@ -61,17 +61,10 @@ std::string VerdictText(const TVerifyTally& Tally) {
 
 }  // namespace
 
-void TTesterToView::ResetReadStatistics() {
-  FMaxReadSpeed = 0;
-  FMinReadSpeed = 0;
-  FReadSpeedSum = 0;
-  FReadCount = 0;
-  FLastReadPercent = -1;
-  FVerifyTally.reset();
-}
-
 void TTesterToView::StartVerify(std::int32_t NeedToReadInMiB) {
-  ResetReadStatistics();
+  // The first read always moves the speed label.
+  FReadStream.Start(FWriteStream.Layout(), std::nullopt);
+  FVerifyTally.reset();
   AddStringAtList(Localized("- {0}에 쓰기 후 검증 시작 -", FormatShortDateTime(FNow())));
   Post([this, NeedToReadInMiB] {
     FView.SetProgress(0);
@@ -87,39 +80,22 @@ void TTesterToView::RefreshReadLabelsNow(std::int32_t ReadInMiB, std::int32_t Ne
 
 void TTesterToView::ApplyReadProgress(std::int32_t HostReadInMiB, std::int32_t NeedToReadInMiB,
                                       std::int32_t SpeedInMiB, double Seconds) {
-  FMaxReadSpeed = std::max(FMaxReadSpeed, SpeedInMiB);
-  if (SpeedInMiB < FMinReadSpeed || FMinReadSpeed == 0) {
-    FMinReadSpeed = SpeedInMiB;
-  }
-  FReadSpeedSum += SpeedInMiB;
-  ++FReadCount;
-  const auto Percent =
-      NeedToReadInMiB > 0
-          ? static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(HostReadInMiB) /
-                                                    static_cast<double>(NeedToReadInMiB) * 100.0))
-          : 100;
   // The read of a block lies where its write lay: both series share the horizontal axis.
-  const double RemainShare = GetRemainShare(HostReadInMiB);
-  const double X = RoundHalfEven(RemainShare * 10000.0) / 100.0;
+  const TBlockStream::TBlock Block = FReadStream.Add(HostReadInMiB, NeedToReadInMiB, SpeedInMiB);
+  const std::int32_t Percent = Block.ProgressPercent;
+  const double X = Block.ChartX;
   if (FWritesCsv) {
     TWriteRecord Read;
     Read.WrittenInMiB = HostReadInMiB;
     Read.SpeedInMiB = SpeedInMiB;
     Read.Seconds = Seconds;
-    Read.RemainPercent = RemainShare * 100.0;
+    Read.RemainPercent = Block.RemainShare * 100.0;
     if (!FWritesCsv->AppendRead(FPassNumber, Read)) {
       ShowWritesCsvError();
     }
   }
   // The speed label moves at the steps of the speed log, as it does for the writes.
-  const double RemainPercent = GetRemainPercentByUnit(HostReadInMiB);
-  const bool Step =
-      FTestSetting.UnitSpeed == TUnitSpeed::TenPercent
-          ? FLastReadPercent < 0 || std::fabs(FLastReadPercent - RemainPercent) >= 10.0
-          : RemainPercent != FLastReadPercent;
-  if (Step) {
-    FLastReadPercent = RemainPercent;
-  }
+  const bool Step = Block.IsStep;
   FDispatcher->Queue([this, HostReadInMiB, NeedToReadInMiB, Percent, X, SpeedInMiB, Step] {
     FView.SetProgress(Percent);
     RefreshReadLabelsNow(HostReadInMiB, NeedToReadInMiB);
@@ -154,9 +130,10 @@ std::string TTesterToView::StoredText(const TVerifyTally& Tally) const {
   if (!Stored) {
     return {};
   }
-  return Localized("표시 용량 {0}, 실제로 저장된 데이터 약 {1}",
-                   LabelSizeText(static_cast<double>(FDiskSizeInMiB), FDecimalSeparator),
-                   LabelSizeText(static_cast<double>(*Stored) / SectorsPerMiB, FDecimalSeparator));
+  return Localized(
+      "표시 용량 {0}, 실제로 저장된 데이터 약 {1}",
+      LabelSizeText(static_cast<double>(FWriteStream.Layout().DiskSizeInMiB), FDecimalSeparator),
+      LabelSizeText(static_cast<double>(*Stored) / SectorsPerMiB, FDecimalSeparator));
 }
 
 void TTesterToView::PrintVerifyReport(const TVerifyTally& Tally,
@@ -175,10 +152,11 @@ void TTesterToView::PrintVerifyReport(const TVerifyTally& Tally,
   if (const std::string Stored = StoredText(Tally); !Stored.empty()) {
     Add(Stored);
   }
-  Add(Localized("최대 읽기 속도 : {0}MiB/s", std::to_string(FMaxReadSpeed)));
-  Add(Localized("최소 읽기 속도 : {0}MiB/s", std::to_string(FMinReadSpeed)));
-  Add(Localized("평균 읽기 속도 : {0}MiB/s",
-                std::to_string(FReadCount > 0 ? FReadSpeedSum / FReadCount : 0)));
+  // The same figures as the result file's (VerifyResult), from the same stream.
+  const TBlockStream::TFigures Reads = FReadStream.Figures();
+  Add(Localized("최대 읽기 속도 : {0}MiB/s", std::to_string(Reads.Max)));
+  Add(Localized("최소 읽기 속도 : {0}MiB/s", std::to_string(Reads.Min)));
+  Add(Localized("평균 읽기 속도 : {0}MiB/s", std::to_string(Reads.Mean)));
   Add(Localized("읽기 시간 : {0}초", FormatFixed(Tally.ReadSeconds, 3, Separator)));
   Add(Localized("검증 결과 : {0}", VerdictText(Tally)));
   Add(RuleLine);

@@ -342,12 +342,6 @@ json RunResultToJson(const TRunResult& Run) {
   return Document;
 }
 
-TRunResult RunResultFromJson(const json& Escaped) {
-  json Document = Escaped;
-  MapTexts(Document, UnescapeResultText);
-  return RunResultFromDocument(Document);
-}
-
 namespace {
 
 TRunResult RunResultFromDocument(const json& Document) {

@@ -32,8 +32,5 @@ class TResultFileError : public std::runtime_error {
 // every key.
 nlohmann::json RunResultToJson(const TRunResult& Run);
 
-// The run from such a document. Throws TResultFileError.
-TRunResult RunResultFromJson(const nlohmann::json& Document);
-
 // Parses Text as a result file. Throws TResultFileError.
 TRunResult ParseRunResult(const std::string& Text);

@@ -27,7 +27,8 @@ inline const char* PassEndKey(TPassEnd End) {
 
 // The error that ended a failed pass, as the report line names it.
 struct TPassError {
-  std::string Operation;  // "WriteFile", "FlushFileBuffers", ...
+  std::string Operation;  // OperationName: "WriteFile", "fdatasync" (Linux), "FlushFileBuffers"
+                          // (Windows), ...
   std::string Path;
   std::uint32_t Code = 0;
   std::string SystemText;

@@ -151,9 +151,3 @@ void AppendGeneral(std::string& Out, double Value, std::string_view DecimalSepar
       std::to_chars(ExponentText, ExponentText + sizeof ExponentText, std::abs(Exponent)).ptr;
   Out.append(ExponentText, ExponentEnd);
 }
-
-std::string FormatGeneral(double Value, const std::string& DecimalSeparator) {
-  std::string Out;
-  AppendGeneral(Out, Value, DecimalSeparator);
-  return Out;
-}

@@ -18,6 +18,5 @@ void AppendFixed(std::string& Out, double Value, int Decimals, std::string_view 
 
 // General format: at most 15 significant digits, no trailing zeros, no separator for a whole
 // value; fixed point from 0.00001 up to below 1E15, otherwise scientific such as "1.5E-6".
-std::string FormatGeneral(double Value, const std::string& DecimalSeparator);
-// The same text appended to Out, without a temporary string.
+// Appended to Out, without a temporary string.
 void AppendGeneral(std::string& Out, double Value, std::string_view DecimalSeparator);

@@ -279,6 +279,8 @@ class TLinuxTesterPlatform final : public TTesterPlatform {
 
 namespace Platform {
 
+const char* const FlushFileCallName = "fdatasync";
+
 std::shared_ptr<TTesterPlatform> MakeTesterPlatform() {
   return std::make_shared<TLinuxTesterPlatform>();
 }

@@ -317,6 +317,8 @@ class TWindowsTesterPlatform final : public TTesterPlatform {
 
 namespace Platform {
 
+const char* const FlushFileCallName = "FlushFileBuffers";
+
 std::shared_ptr<TTesterPlatform> MakeTesterPlatform() {
   return std::make_shared<TWindowsTesterPlatform>();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Fixture.Tree.h"
+#include "device/Drive.Backend.h"
 #include "device/uDiskFunctions.h"
 #include "device/uSSDInfo.h"
 
@@ -69,12 +70,12 @@ TEST(DeviceBackend, RealQueriesLeaveNoDescriptorOpen) {
   }
   const std::size_t Before = OpenDescriptorCount();
   TDriveLetters Drives;
-  GetDriveLetters(Drives);
+  SystemDriveBackend().GetDriveLetters(Drives);
   for (std::size_t Index = 0; Index < Drives.LetterCount; ++Index) {
     TVolumeDiskExtents Extents;
-    GetVolumeExtents(Drives.Letters[Index], Extents);
+    SystemDriveBackend().GetVolumeExtents(Drives.Letters[Index], Extents);
     for (const auto& Extent : Extents.Extents) {
-      EXPECT_GT(GetDiskSize(Extent.DiskName), 0) << Extent.DiskName;
+      EXPECT_GT(SystemDriveBackend().GetDiskSize(Extent.DiskName), 0) << Extent.DiskName;
     }
   }
   for (const std::string& Disk : Disks) {

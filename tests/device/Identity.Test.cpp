@@ -9,6 +9,7 @@
 
 #include "Fixture.Tree.h"
 #include "Recorded.Disk.h"
+#include "device/Drive.Backend.Linux.h"
 #include "device/Drive.Identity.Sysfs.h"
 #include "device/uSSDInfo.h"
 
@@ -36,7 +37,9 @@ class TStackedMachine : public ::testing::Test {
   }
 
   TDriveIdentity Identify(unsigned Major, unsigned Minor) {
-    return IdentifyDriveOfDevice({Major, Minor}, Tree.Roots(), Requests);
+    TDriveIdentity Identity = DescribeDriveOfDevice({Major, Minor}, Tree.Roots());
+    AskDiskItself(Identity, TLinuxDriveBackend(Tree.Roots(), Requests));
+    return Identity;
   }
 
   TFixtureTree Tree;
@@ -116,9 +119,8 @@ TEST_F(TStackedMachine, ReportModelIsWhatTSSDInfoGivesTheReport) {
     Requests.Ata = Answers.first;
     Requests.Scsi = Answers.second;
     for (const unsigned Minor : {0u, 16u}) {
-      TSSDInfo Info(Tree.Roots(), Requests);
-      Info.ATAorSCSI = 3;
-      Info.UsedByService = true;
+      const TLinuxDriveBackend Backend(Tree.Roots(), Requests);
+      TSSDInfo Info(Backend);
       Info.SetDeviceName(Minor == 0 ? "sda" : "sdb");
       EXPECT_EQ(Identify(8, Minor).ReportModel, Info.Model);
     }
@@ -139,16 +141,18 @@ TEST_F(TStackedMachine, AMountPointThatCannotBeEnteredIsFoundInTheMountTable) {
       "30 1 8:1 / /nonexistent/varnell-lower rw - ext4 /dev/sda1 rw\n"
       "31 30 253:0 / /nonexistent/varnell rw - ext4 /dev/dm-0 rw\n"
       "32 31 8:16 / /nonexistent/varnell rw - ext4 /dev/sdb rw\n");
-  const TDriveIdentity Identity = IdentifyDriveOf("/nonexistent/varnell/", Tree.Roots(), Requests);
+  const TLinuxDriveBackend Backend(Tree.Roots(), Requests);
+  const TDriveIdentity Identity = Backend.IdentifyDriveOf("/nonexistent/varnell/");
   EXPECT_EQ(Identity.Folder, "/nonexistent/varnell/");
   EXPECT_EQ(Identity.Device, Tree.Roots().Dev + "/sdb");  // the mount on top
   EXPECT_EQ(Identity.Bus, TDriveBus::Usb);
-  EXPECT_EQ(IdentifyDriveOf("/nonexistent/varnell/sub", Tree.Roots(), Requests).Device, "");
+  EXPECT_EQ(Backend.IdentifyDriveOf("/nonexistent/varnell/sub").Device, "");
 }
 
 TEST(DriveIdentity, AFolderThatDoesNotExistHasOnlyItsName) {
   TRecordedRequests Requests;
-  const TDriveIdentity Identity = IdentifyDriveOf("/nonexistent/varnell", {}, Requests);
+  const TDriveIdentity Identity =
+      TLinuxDriveBackend({}, Requests).IdentifyDriveOf("/nonexistent/varnell");
   EXPECT_EQ(Identity.Folder, "/nonexistent/varnell");
   EXPECT_EQ(Identity.Device, "");
   EXPECT_EQ(Identity.DiskName, "");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Run.Command.h"
+#include "device/Drive.Backend.h"
 #include "device/Drive.Identity.Json.h"
 
 namespace {
@@ -139,12 +140,13 @@ TEST(DriveListing, ThisMachinesDrivesAgreeWithTheExtents) {
   for (const TDriveListing& Drive : ListDrives()) {
     SCOPED_TRACE(Drive.MountPoint);
     TVolumeDiskExtents Extents;
-    GetVolumeExtents(Drive.MountPoint, Extents);
+    SystemDriveBackend().GetVolumeExtents(Drive.MountPoint, Extents);
     EXPECT_EQ(Drive.Identity.Folder, Drive.MountPoint);
     EXPECT_EQ(Drive.Identity.DiskName,
               Extents.Extents.empty() ? "" : Extents.Extents.front().DiskName);
     if (!Drive.Identity.DiskName.empty()) {
-      EXPECT_EQ(Drive.Identity.SizeInByte, GetDiskSize(Drive.Identity.DiskName));
+      EXPECT_EQ(Drive.Identity.SizeInByte,
+                SystemDriveBackend().GetDiskSize(Drive.Identity.DiskName));
       EXPECT_NE(Drive.Identity.Device, "");
     }
   }

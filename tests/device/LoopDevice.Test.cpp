@@ -11,7 +11,7 @@
 
 #include "Fixture.Tree.h"
 #include "Run.Command.h"
-#include "device/Disk.Temperature.h"
+#include "device/Drive.Backend.h"
 #include "device/Drive.Identity.h"
 #include "device/uDiskFunctions.h"
 #include "device/uSSDInfo.h"
@@ -102,7 +102,7 @@ class TLoopDisk {
 
 std::vector<std::string> Drives() {
   TDriveLetters List;
-  GetDriveLetters(List);
+  SystemDriveBackend().GetDriveLetters(List);
   return {List.Letters.begin(), List.Letters.begin() + List.LetterCount};
 }
 
@@ -130,27 +130,27 @@ TEST(LoopDevice, PartitionedImageIsReportedAsTheLoopDisk) {
 
   for (const fs::path& Path : {MountPoint, MountPoint / "sub", BindPoint}) {
     TVolumeDiskExtents Extents;
-    GetVolumeExtents(Path.string() + "/", Extents);
+    SystemDriveBackend().GetVolumeExtents(Path.string() + "/", Extents);
     ASSERT_EQ(Extents.NumberOfDiskExtents, 1u) << Path;
     EXPECT_EQ(Extents.Extents[0].DiskName, Disk.DiskName()) << Path;
     EXPECT_EQ(Extents.Extents[0].StartingOffset, PartitionStart * 512) << Path;
     EXPECT_EQ(Extents.Extents[0].ExtentLength, PartitionSectors * 512) << Path;
   }
-  EXPECT_EQ(GetDiskSize(Disk.DiskName()), ImageBytes);
+  EXPECT_EQ(SystemDriveBackend().GetDiskSize(Disk.DiskName()), ImageBytes);
   if (HasTool("lsblk")) {
     EXPECT_EQ(RunCommand("lsblk -n -o PKNAME " + Disk.Partition()), Disk.DiskName() + "\n");
     EXPECT_EQ(RunCommand("lsblk -b -n -d -o SIZE /dev/" + Disk.DiskName()),
               std::to_string(ImageBytes) + "\n");
   }
 
-  const TDriveIdentity Identity = IdentifyDriveOf(MountPoint.string());
+  const TDriveIdentity Identity = SystemDriveBackend().IdentifyDriveOf(MountPoint.string());
   EXPECT_EQ(Identity.Device, Disk.Partition());
   EXPECT_EQ(Identity.Disk, "/dev/" + Disk.DiskName());
   EXPECT_EQ(Identity.Bus, TDriveBus::Loop);
   EXPECT_EQ(Identity.SizeInByte, ImageBytes);
   EXPECT_TRUE(Identity.Rotational.has_value());  // the kernel always says, for a loop device
   EXPECT_EQ(Identity.Model, "");
-  EXPECT_FALSE(TDiskTemperature::OfFolder(BindPoint.string()).HasSensor());
+  EXPECT_FALSE(SystemDriveBackend().TemperatureReaderOf(BindPoint.string()));
 
   TSSDInfo Info;  // a loop device answers neither request and has no identity in sysfs
   Info.SetDeviceName(Disk.DiskName());
@@ -181,7 +181,7 @@ TEST(LoopDevice, FileMountedOntoAFileIsNoDrive) {
   const auto List = Drives();
   EXPECT_EQ(std::count(List.begin(), List.end(), (Folder.Top() / "hosts").string()), 0);
   TVolumeDiskExtents Extents;  // the file still leads to its disk
-  GetVolumeExtents((Folder.Top() / "hosts").string(), Extents);
+  SystemDriveBackend().GetVolumeExtents((Folder.Top() / "hosts").string(), Extents);
   ASSERT_EQ(Extents.NumberOfDiskExtents, 1u);
   EXPECT_EQ(Extents.Extents[0].DiskName, Disk.DiskName());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Run.Command.h"
+#include "device/Drive.Backend.h"
 #include "device/uDiskFunctions.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::vector<std::string> FindmntDrives() {
 
 std::vector<std::string> OurDrives() {
   TDriveLetters Drives;
-  GetDriveLetters(Drives);
+  SystemDriveBackend().GetDriveLetters(Drives);
   return {Drives.Letters.begin(), Drives.Letters.begin() + Drives.LetterCount};
 }
 
@@ -119,7 +120,7 @@ TEST(Peers, DiskAndSizeEqualLsblk) {
   int Checked = 0;
   for (const std::string& Drive : OurDrives()) {
     TVolumeDiskExtents Extents;
-    GetVolumeExtents(Drive == "/" ? Drive : Drive + "/", Extents);
+    SystemDriveBackend().GetVolumeExtents(Drive == "/" ? Drive : Drive + "/", Extents);
     int Code = 0;
     const auto Source =
         Words(RunCommand("findmnt -rn -v -o SOURCE --mountpoint '" + Drive + "'", &Code));
@@ -140,8 +141,8 @@ TEST(Peers, DiskAndSizeEqualLsblk) {
     }
     ASSERT_GE(Extents.NumberOfDiskExtents, 1u) << Drive;
     const std::string Disk = Extents.Extents[0].DiskName;
-    EXPECT_TRUE(PeerDisks.contains({Disk, GetDiskSize(Disk)}))
-        << Drive << " on " << Disk << " of " << GetDiskSize(Disk) << " bytes";
+    EXPECT_TRUE(PeerDisks.contains({Disk, SystemDriveBackend().GetDiskSize(Disk)}))
+        << Drive << " on " << Disk << " of " << SystemDriveBackend().GetDiskSize(Disk) << " bytes";
     ++Checked;
   }
   if (Checked == 0) {

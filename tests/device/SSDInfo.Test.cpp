@@ -6,6 +6,7 @@
 
 #include "Fixture.Tree.h"
 #include "Recorded.Disk.h"
+#include "device/Drive.Backend.Linux.h"
 #include "device/Identify.Parse.h"
 
 namespace {
@@ -73,8 +74,9 @@ TEST(SSDInfo, AsksAtaFirstThenScsiAndKeepsTheAnsweringOne) {
     Requests.Ata = Case.Ata;
     Requests.Scsi = Case.Scsi;
     TFixtureTree Empty;
-    TSSDInfo Info(Empty.Roots(), Requests);
-    Info.ATAorSCSI = 3;  // as the report sets it
+    const TLinuxDriveBackend Backend(Empty.Roots(), Requests);
+    TSSDInfo Info(Backend);
+    Info.ATAorSCSI = 3;  // left as it was when nothing gives a model
     Info.SetDeviceName("sda");
     EXPECT_EQ(Info.DeviceName, Empty.Roots().Dev + "/sda") << Case.What;
     EXPECT_EQ(Requests.LastPath, Info.DeviceName) << Case.What;
@@ -91,11 +93,10 @@ TEST(SSDInfo, StartsEmptyAndDevicePathFollowsTheName) {
   const TSSDInfo Fresh;
   EXPECT_TRUE(Fresh.Model.empty() && Fresh.Firmware.empty() && Fresh.Serial.empty());
   EXPECT_EQ(Fresh.ATAorSCSI, 0);
-  EXPECT_FALSE(Fresh.USBMode || Fresh.UsedByService);
-  EXPECT_EQ(Fresh.HostWrites + Fresh.EraseError + Fresh.UserSize + Fresh.ReplacedSectors, 0u);
 
   TRecordedRequests Requests;
-  TSSDInfo Info({}, Requests);
+  const TLinuxDriveBackend Backend({}, Requests);
+  TSSDInfo Info(Backend);
   Info.SetDeviceName("nvme0n1");
   EXPECT_EQ(Info.DeviceName, "/dev/nvme0n1");
 }
@@ -104,7 +105,8 @@ TEST(SSDInfo, NameThatIsNotADeviceSendsNothing) {
   for (const char* Name : {"", "..", "../etc/passwd", "sda/../../x"}) {
     TRecordedRequests Requests;
     Requests.Ata = IdentifyAnswer("Model", "", "");
-    TSSDInfo Info({}, Requests);
+    const TLinuxDriveBackend Backend({}, Requests);
+    TSSDInfo Info(Backend);
     Info.Model = "previous";
     Info.SetDeviceName(Name);
     EXPECT_EQ(Requests.AtaCalls + Requests.ScsiCalls, 0) << Name;
@@ -151,7 +153,8 @@ TEST(SSDInfo, FallsBackToTheIdentityThatSysfsShows) {
   };
   for (const auto& Case : Cases) {
     TRecordedRequests Requests;
-    TSSDInfo Info(Tree.Roots(), Requests);
+    const TLinuxDriveBackend Backend(Tree.Roots(), Requests);
+    TSSDInfo Info(Backend);
     Info.SetDeviceName(Case.Disk);
     EXPECT_EQ(Info.Model, Case.Model) << Case.Disk;
     EXPECT_EQ(Info.Firmware, Case.Firmware) << Case.Disk;

@@ -155,10 +155,10 @@ TEST_F(TSensors, ASensorThatCannotBeReadIsNoTemperature) {
 
 TEST(DiskTemperature, AFolderOnAVirtualDiskHasNoSensor) {
   // This machine's own root, whatever its disk: a reading is a temperature or nothing.
-  const TDiskTemperature Root = TDiskTemperature::OfFolder("/");
+  const TDiskTemperature Root = TDiskTemperature::OfFolder("/", {});
   const auto Celsius = Root.ReadCelsius();
   EXPECT_EQ(Celsius.has_value(), Root.HasSensor());
-  EXPECT_FALSE(TDiskTemperature::OfFolder("/nonexistent/varnell").HasSensor());
+  EXPECT_FALSE(TDiskTemperature::OfFolder("/nonexistent/varnell", {}).HasSensor());
 }
 
 // A real sysfs attribute whose device is removed while the file is open, as an unplugged

@@ -237,7 +237,7 @@ TEST(TesterThreadForeignFiles, ASecondRunOnAFolderInUseIsRefusedAndTheFirstGoesO
   TRealRun Second;
   Second.Run(Deleting(Folder.DrivePath()), ThreeWrites());
   ASSERT_TRUE(Second.Error);
-  EXPECT_EQ(Second.Error->Operation, "LockFolder");
+  EXPECT_EQ(Second.Error->Operation, TOperation::LockFolder);
   EXPECT_EQ(Second.Error->Path, Folder.DrivePath());
   EXPECT_EQ(Second.Record->Calls(),
             (std::vector<std::string>{ErrorCall(*Second.Error), "HideButtons"}));

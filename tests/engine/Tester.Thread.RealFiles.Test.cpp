@@ -121,7 +121,7 @@ TEST(TesterThreadRealFiles, FillsASmallVolumeUntilFullAndLeavesNothing) {
   Run.Run(Chosen, nullptr);
 
   ASSERT_TRUE(Run.Error);
-  EXPECT_EQ(Run.Error->Operation, "WriteFile");
+  EXPECT_EQ(Run.Error->Operation, TOperation::WriteFile);
   EXPECT_EQ(Run.Error->Message, "WriteFileError: 28");
   EXPECT_EQ(Run.Error->Path, Volume.DrivePath() + "Randomfile0");
   EXPECT_EQ(Run.Writes(), 12U);
@@ -165,7 +165,8 @@ TEST(TesterThreadRealFiles, DataLostAtWriteBackEndsThePassAsAFailedWrite) {
   ASSERT_TRUE(Run.Error) << "data lost at write-back passed as written";
   // Mostly the flush at the close tells; on a busy machine the kernel writes back during the
   // pass, and a later write fails first (the filesystem has seen its device fail).
-  EXPECT_TRUE(Run.Error->Operation == "FlushFileBuffers" || Run.Error->Operation == "WriteFile")
+  EXPECT_TRUE(Run.Error->Operation == TOperation::FlushFile ||
+              Run.Error->Operation == TOperation::WriteFile)
       << Run.Error->Message;
   EXPECT_EQ(Run.Error->Path, Volume.DrivePath() + "Randomfile0");
   EXPECT_GT(Run.Writes(), 8U) << "the writes themselves went through the cache";
@@ -185,7 +186,7 @@ TEST(TesterThreadRealFiles, FilesystemWithoutUnbufferedWritesEndsWithCreateFileE
   TRealRun Run;
   Run.Run(Chosen, nullptr);
 
-  const TTesterError Expected{"CreateFile", Volume.DrivePath() + "Randomfile0", EINVAL,
+  const TTesterError Expected{TOperation::CreateFile, Volume.DrivePath() + "Randomfile0", EINVAL,
                               "Invalid argument", "CreateFileError: 22"};
   ASSERT_TRUE(Run.Error);
   EXPECT_EQ(*Run.Error, Expected);

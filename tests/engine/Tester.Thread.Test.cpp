@@ -93,8 +93,8 @@ TEST_F(TesterThreadTest, TakenNameEndsThePassWithCreateFileErrorAndNoWriteToIt) 
   Chosen.NeedDelete = true;
   Run(Chosen);
 
-  const TTesterError Expected{"CreateFile", File(2), EEXIST, Platform::SystemErrorText(EEXIST),
-                              "CreateFileError: 17"};
+  const TTesterError Expected{TOperation::CreateFile, File(2), EEXIST,
+                              Platform::SystemErrorText(EEXIST), "CreateFileError: 17"};
   ASSERT_TRUE(Thread->Error());
   EXPECT_EQ(*Thread->Error(), Expected);
   const Calls Seen = Record->Calls();
@@ -116,8 +116,8 @@ TEST_F(TesterThreadTest, FullVolumeEndsThePassSoundly) {
     Chosen.NeedDelete = NeedDelete;
     Run(Chosen);
 
-    const TTesterError Expected{"WriteFile", File(0), ENOSPC, Platform::SystemErrorText(ENOSPC),
-                                "WriteFileError: 28"};
+    const TTesterError Expected{TOperation::WriteFile, File(0), ENOSPC,
+                                Platform::SystemErrorText(ENOSPC), "WriteFileError: 28"};
     Calls Want{Header(1, 100 * MiB, 100 * MiB, 144)};
     AppendProgress(Want, 8, 96, 144);
     // The write error first, then the deletion it leads to.
@@ -179,8 +179,8 @@ TEST_F(TesterThreadTest, FreeSpaceQueryFailureIsReported) {
   MakeVolume(100 * MiB);
   Volume->SpaceError = ENOENT;
   Run(Setting(0));
-  const TTesterError Expected{"GetDiskFreeSpace", Drive, ENOENT, Platform::SystemErrorText(ENOENT),
-                              "GetDiskFreeSpaceError: 2"};
+  const TTesterError Expected{TOperation::GetDiskFreeSpace, Drive, ENOENT,
+                              Platform::SystemErrorText(ENOENT), "GetDiskFreeSpaceError: 2"};
   EXPECT_EQ(Record->Calls(), (Calls{ErrorCall(Expected), "HideButtons"}));
   ASSERT_TRUE(Thread->Error());
   EXPECT_EQ(*Thread->Error(), Expected);
@@ -314,8 +314,8 @@ TEST_F(TesterThreadTest, UndeletableFileIsReportedAfterBoundedRetries) {
   Chosen.NeedDelete = true;
   Run(Chosen);
 
-  const TTesterError Expected{"DeleteFile", File(0), EACCES, Platform::SystemErrorText(EACCES),
-                              "DeleteFileError: 13"};
+  const TTesterError Expected{TOperation::DeleteFile, File(0), EACCES,
+                              Platform::SystemErrorText(EACCES), "DeleteFileError: 13"};
   EXPECT_EQ(Record->Calls(), (Calls{Header(1, 9 * MiB, 9 * MiB, 8), Progress(8, 8, 400),
                                     "StartDeleting", ErrorCall(Expected), "EndDeleting",
                                     EndTest(0.0, 0), "HideButtons", "HideButtons"}));
@@ -350,7 +350,8 @@ TEST_F(TesterThreadTest, AnUnexpectedExceptionEndsTheRunAsAFailedWrite) {
     Chosen.NeedDelete = true;
     Run(Chosen);
 
-    const TTesterError Expected{"Run", "", 0, "injected fault", "RunError: injected fault"};
+    const TTesterError Expected{TOperation::Run, "", 0, "injected fault",
+                                "RunError: injected fault"};
     ASSERT_TRUE(Thread->Error());
     EXPECT_EQ(*Thread->Error(), Expected);
     const Calls Seen = Record->Calls();
@@ -382,8 +383,8 @@ TEST_F(TesterThreadTest, AFailedFlushEndsThePassAsAFailedWriteAndNoWriteTimesIt)
   MakeVolume(4105 * MiB);
   Volume->FlushError = EIO;
   Run(Setting(0));
-  const TTesterError Expected{"FlushFileBuffers", File(0), EIO, Platform::SystemErrorText(EIO),
-                              "FlushFileBuffersError: 5"};
+  const TTesterError Expected{TOperation::FlushFile, File(0), EIO, Platform::SystemErrorText(EIO),
+                              OperationName(TOperation::FlushFile) + "Error: 5"};
   ASSERT_TRUE(Thread->Error());
   EXPECT_EQ(*Thread->Error(), Expected);
   const Calls Seen = Record->Calls();
@@ -499,13 +500,15 @@ TEST_F(TesterThreadTest, AFolderInUseOrUnopenedEndsTheRunBeforeAnyHeader) {
   const TCase Cases[] = {
       {true,
        0,
-       {"LockFolder", Drive, EBUSY, Platform::SystemErrorText(EBUSY), "LockFolderError: 16"}},
+       {TOperation::LockFolder, Drive, EBUSY, Platform::SystemErrorText(EBUSY),
+        "LockFolderError: 16"}},
       {false,
        ENOENT,
-       {"OpenFolder", Drive, ENOENT, Platform::SystemErrorText(ENOENT), "OpenFolderError: 2"}},
+       {TOperation::OpenFolder, Drive, ENOENT, Platform::SystemErrorText(ENOENT),
+        "OpenFolderError: 2"}},
   };
   for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Expected.Operation);
+    SCOPED_TRACE(OperationName(Case.Expected.Operation));
     Record = std::make_shared<TPresenterRecord>();
     MakeVolume(100 * MiB);
     Volume->FolderInUse = Case.InUse;

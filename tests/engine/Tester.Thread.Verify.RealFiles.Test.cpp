@@ -67,8 +67,9 @@ TEST(TesterThreadVerifyRealFiles, DataLostBehindTheCacheIsNeverIntact) {
   Run.Run(VerifySetting(Volume.DrivePath(), 0, true), nullptr);
   const auto Tallies = Run.Record->Tallies();
   if (Run.Error) {
-    EXPECT_TRUE(Run.Error->Operation == "FlushFileBuffers" || Run.Error->Operation == "WriteFile" ||
-                Run.Error->Operation == "ReadFile")
+    EXPECT_TRUE(Run.Error->Operation == TOperation::FlushFile ||
+                Run.Error->Operation == TOperation::WriteFile ||
+                Run.Error->Operation == TOperation::ReadFile)
         << Run.Error->Message;
   } else {
     ASSERT_EQ(Tallies.size(), 1U) << "neither a failure nor a read-back";

@@ -139,7 +139,7 @@ TEST_F(TesterThreadVerifyTest, AReadFailureOtherThanABadSectorEndsThePass) {
   Volume->FailReadAt = 1;
   Run(VerifySetting());
   ASSERT_TRUE(Thread->Error());
-  EXPECT_EQ(Thread->Error()->Operation, "ReadFile");
+  EXPECT_EQ(Thread->Error()->Operation, TOperation::ReadFile);
   EXPECT_EQ(Thread->Error()->Code, static_cast<std::uint32_t>(ENOTCONN));
   EXPECT_EQ(Thread->Error()->Path, File(0));
   EXPECT_EQ(FromRead(),

@@ -116,8 +116,8 @@ inline std::string VerifyCall(const TVerifyTally& Tally) {
   return Text.str();
 }
 inline std::string ErrorCall(const TTesterError& Error) {
-  return "PrintError " + Error.Operation + ' ' + Error.Path + ' ' + std::to_string(Error.Code) +
-         ' ' + Error.Message;
+  return "PrintError " + OperationName(Error.Operation) + ' ' + Error.Path + ' ' +
+         std::to_string(Error.Code) + ' ' + Error.Message;
 }
 
 class TRecordingPresenter : public TTesterPresenter {

@@ -8,6 +8,7 @@
 
 #include "Report.Fakes.h"
 #include "Report.TempFolder.h"
+#include "device/Drive.Backend.h"
 #include "device/uDiskFunctions.h"
 #include "device/uSSDInfo.h"
 
@@ -51,19 +52,17 @@ TEST(DiskQuery, AVolumeWithoutADiskGivesNothing) {
 // TSSDInfo give when asked directly, in the order the report asks them.
 TEST(DiskQuery, NamesTheDiskAsTheExtentsAndTheIdentificationDo) {
   TDriveLetters Drives;
-  GetDriveLetters(Drives);
+  SystemDriveBackend().GetDriveLetters(Drives);
   for (std::size_t Index = 0; Index < Drives.LetterCount; ++Index) {
     const std::string Drive = Drives.Letters[Index] == "/" ? "/" : Drives.Letters[Index] + "/";
     SCOPED_TRACE(Drive);
     TVolumeDiskExtents Extents;
-    GetVolumeExtents(Drive, Extents);
+    SystemDriveBackend().GetVolumeExtents(Drive, Extents);
     TDiskIdentity Expected;
     if (!Extents.Extents.empty()) {
       TSSDInfo Info;
-      Info.ATAorSCSI = 3;
-      Info.UsedByService = true;
       Info.SetDeviceName(Extents.Extents.front().DiskName);
-      Expected = {Info.Model, GetDiskSize(Extents.Extents.front().DiskName)};
+      Expected = {Info.Model, SystemDriveBackend().GetDiskSize(Extents.Extents.front().DiskName)};
     }
     const TDiskIdentity Disk = QueryDiskOfVolume(Drive);
     EXPECT_EQ(Disk.Model, Expected.Model);

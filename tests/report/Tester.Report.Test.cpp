@@ -318,9 +318,10 @@ TEST(TestReport, AnErrorBecomesALineInBothListsAndTheLogFileAndIsShown) {
   const std::string Header = StartWritingPass(Rig, Setting.RecordPath);
   Rig.Clock.Set(EncodeDateTime({2024, 5, 1, 13, 45, 7, 0}));
   Rig.OnWorkerServed([&] {
+    Rig->PrintError({TOperation::WriteFile, "/mnt/usb/Randomfile3", 28, "No space left on device",
+                     "WriteFileError: 28"});
     Rig->PrintError(
-        {"WriteFile", "/mnt/usb/Randomfile3", 28, "No space left on device", "WriteFileError: 28"});
-    Rig->PrintError({"DeleteFile", "", 16, "Device or resource busy", "DeleteFileError: 16"});
+        {TOperation::DeleteFile, "", 16, "Device or resource busy", "DeleteFileError: 16"});
     Rig->HideButtons();
   });
   const std::string WriteLine =
@@ -341,8 +342,8 @@ TEST(TestReport, AnErrorBecomesALineInBothListsAndTheLogFileAndIsShown) {
   // A file name with a control character stays on its line, in the list, the file and the
   // message alike.
   Rig.OnWorkerServed([&] {
-    Rig->PrintError(
-        {"CreateFile", "/mnt/a\rb/Randomfile0", 13, "Permission denied", "CreateFileError: 13"});
+    Rig->PrintError({TOperation::CreateFile, "/mnt/a\rb/Randomfile0", 13, "Permission denied",
+                     "CreateFileError: 13"});
   });
   EXPECT_EQ(Rig.View.LogLines().back(),
             "- 24/05/01 13:45:07에 오류 : CreateFile 실패, 코드 13 (Permission denied), "
@@ -379,20 +380,21 @@ TEST(TestReport, LeftoverAndReplacedFilesAreNamedInTheListsAndTheLogFile) {
 
 TEST(TestReport, TheWindowSaysWhatEachNewFailureMeans) {
   const struct {
-    const char* Operation;
+    TOperation Operation;
     int Code;
     const char* Text;
   } Cases[] = {
-      {"FlushFileBuffers", EIO, "캐시에 쓴 데이터를 드라이브가 받지 못해 테스트를 끝냈습니다."},
-      {"LockFolder", EBUSY, "다른 실행이 이 폴더를 쓰고 있어 테스트를 시작하지 않았습니다."},
-      {"OpenFolder", ENOENT, "폴더를 열지 못해 테스트를 시작하지 않았습니다."},
+      {TOperation::FlushFile, EIO, "캐시에 쓴 데이터를 드라이브가 받지 못해 테스트를 끝냈습니다."},
+      {TOperation::LockFolder, EBUSY,
+       "다른 실행이 이 폴더를 쓰고 있어 테스트를 시작하지 않았습니다."},
+      {TOperation::OpenFolder, ENOENT, "폴더를 열지 못해 테스트를 시작하지 않았습니다."},
   };
   for (const auto& Case : Cases) {
     TPresenterRig Rig;
     const std::string System = Platform::SystemErrorText(Case.Code);
     Rig.OnWorker([&] {
       Rig->PrintError({Case.Operation, "/mnt/usb/", static_cast<std::uint32_t>(Case.Code), System,
-                       std::string(Case.Operation) + "Error: " + std::to_string(Case.Code)});
+                       OperationName(Case.Operation) + "Error: " + std::to_string(Case.Code)});
     });
     Rig.Dispatcher->RunPending();
     ASSERT_EQ(Rig.View.Errors.size(), 1u);

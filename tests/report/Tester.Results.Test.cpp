@@ -38,9 +38,11 @@ TEST(TesterResults, APassEndsCompletedCancelledOrFailedWithTheSummarysFigures) {
       Rig.Pass(1, 875, {100, 40, 50, 200});
       Rig.Clock.Advance(90.5 / 86400);
       if (Case.Ending == TEnding::WriteError) {
-        Rig->PrintError({"WriteFile", "/mnt/fake/Randomfile0", 5, "Input/output error", ""});
+        Rig->PrintError(
+            {TOperation::WriteFile, "/mnt/fake/Randomfile0", 5, "Input/output error", ""});
         // The files it could not delete afterwards add no pass.
-        Rig->PrintError({"DeleteFile", "/mnt/fake/Randomfile0", 13, "Permission denied", ""});
+        Rig->PrintError(
+            {TOperation::DeleteFile, "/mnt/fake/Randomfile0", 13, "Permission denied", ""});
       } else {
         if (Case.Ending == TEnding::Cancel) {
           Rig->PassCancelled();
@@ -96,7 +98,7 @@ TEST(TesterResults, ARefusedOrEmptyPassAddsNothing) {
     Rig->PrintInitialSetting(1, 875 * MiB, 960 * MiB, -1);
     Rig->EndTest(0.0, 0);
     Rig->PrintInitialSetting(2, 875 * MiB, 960 * MiB, 0);
-    Rig->PrintError({"GetDiskFreeSpace", "/mnt/fake/", 5, "Input/output error", ""});
+    Rig->PrintError({TOperation::GetDiskFreeSpace, "/mnt/fake/", 5, "Input/output error", ""});
   });
   EXPECT_EQ(Rig.View.Run, nullptr);
 }

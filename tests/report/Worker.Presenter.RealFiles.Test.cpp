@@ -176,7 +176,7 @@ TEST(WorkerAndPresenter, AFailedOpenEndsTheRunWithAnErrorLineAndMessage) {
   Run.Run(Setting);
 
   ASSERT_TRUE(Run.Error);
-  EXPECT_EQ(Run.Error->Operation, "CreateFile");
+  EXPECT_EQ(Run.Error->Operation, TOperation::CreateFile);
   const auto Lines = FileLines(Setting.RecordPath);
   ASSERT_EQ(Lines.size(), 21u);
   EXPECT_TRUE(std::regex_match(

@@ -72,10 +72,15 @@ TEST(NumberText, GeneralFormatUsesFifteenDigitsAndSwitchesToScientificBelowOneHu
       {1.25e100, "1.25E100"},
       {1e-300, "1E-300"},
   };
+  const auto General = [](double Value, std::string_view Separator) {
+    std::string Out = "x";  // appended to what is there
+    AppendGeneral(Out, Value, Separator);
+    return Out.substr(1);
+  };
   for (const auto& Case : Cases) {
-    EXPECT_EQ(FormatGeneral(Case.Value, "."), Case.Text) << Case.Value;
+    EXPECT_EQ(General(Case.Value, "."), Case.Text) << Case.Value;
   }
-  EXPECT_EQ(FormatGeneral(87.5, ","), "87,5");
+  EXPECT_EQ(General(87.5, ","), "87,5");
 }
 
 }  // namespace

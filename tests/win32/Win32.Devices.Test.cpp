@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "device/Drive.Backend.h"
 #include "device/uDiskFunctions.h"
 #include "device/uSSDInfo.h"
 #include "platform/windows/Win32.PassThrough.h"
@@ -18,7 +19,7 @@ namespace {
 
 TEST(Win32Drives, TheSystemsDrivesAreListedAsLetterAndColon) {
   TDriveLetters Drives;
-  GetDriveLetters(Drives);
+  SystemDriveBackend().GetDriveLetters(Drives);
   ASSERT_GE(Drives.LetterCount, 1);
   std::set<std::string> Seen;
   for (std::size_t Index = 0; Index < Drives.LetterCount; ++Index) {
@@ -38,7 +39,7 @@ TEST(Win32Drives, UnansweredOrMissingVolumesNameNoDisk) {
   for (const std::string& Drive : {Folder.Path() + "\\", std::string("C:"), std::string("B:")}) {
     SCOPED_TRACE(Drive);
     TVolumeDiskExtents Extents;
-    GetVolumeExtents(Drive, Extents);
+    SystemDriveBackend().GetVolumeExtents(Drive, Extents);
     EXPECT_EQ(Extents.NumberOfDiskExtents, Extents.Extents.size());
   }
   // The report then prints no model and no other disk's size.
@@ -49,8 +50,8 @@ TEST(Win32Drives, UnansweredOrMissingVolumesNameNoDisk) {
 }
 
 TEST(Win32Drives, ADiskThatDoesNotExistHasNoSizeAndNoModel) {
-  EXPECT_EQ(GetDiskSize("99"), 0);
-  EXPECT_EQ(GetDiskSize("PhysicalDrive99"), 0);
+  EXPECT_EQ(SystemDriveBackend().GetDiskSize("99"), 0);
+  EXPECT_EQ(SystemDriveBackend().GetDiskSize("PhysicalDrive99"), 0);
   TSSDInfo Info;
   Info.ATAorSCSI = 3;
   Info.SetDeviceName("PhysicalDrive99");

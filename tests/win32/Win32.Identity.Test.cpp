@@ -3,8 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "device/Disk.Temperature.h"
-#include "device/Drive.Identity.h"
+#include "device/Drive.Backend.h"
 #include "platform/Polled.File.h"
 #include "report/Report.TempFolder.h"
 
@@ -15,17 +14,17 @@ namespace {
 // tested with recorded ones.
 TEST(Win32Identity, TheSystemDrivesIdentityNamesItsVolume) {
   TTempFolder Folder;
-  const TDriveIdentity Identity = IdentifyDriveOf(Folder.Path() + "\\");
+  const TDriveIdentity Identity = SystemDriveBackend().IdentifyDriveOf(Folder.Path() + "\\");
   EXPECT_EQ(Identity.Folder, Folder.Path() + "\\");
   EXPECT_EQ(Identity.Device, "\\\\.\\" + Folder.Path().substr(0, 2));
   if (!Identity.DiskName.empty()) {
     EXPECT_EQ(Identity.Disk, "\\\\.\\" + Identity.DiskName);
     EXPECT_EQ(Identity.Disks.front(), Identity.DiskName);
   }
-  const TDriveIdentity Nowhere = IdentifyDriveOf("\\\\server\\share\\");
+  const TDriveIdentity Nowhere = SystemDriveBackend().IdentifyDriveOf("\\\\server\\share\\");
   EXPECT_EQ(Nowhere.Device, "");
   EXPECT_EQ(Nowhere.DiskName, "");
-  EXPECT_FALSE(TDiskTemperature::OfFolder(Folder.Path() + "\\").HasSensor());
+  EXPECT_FALSE(SystemDriveBackend().TemperatureReaderOf(Folder.Path() + "\\"));
 }
 
 TEST(Win32PolledFile, EachReadIsFromTheStartOfWhatTheFileHoldsNow) {

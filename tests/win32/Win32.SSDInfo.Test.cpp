@@ -5,6 +5,7 @@
 
 #include "device/Disk.Requests.h"
 #include "device/uSSDInfo.h"
+#include "device/windows/Windows.Backend.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ TEST(Win32SSDInfo, TheAtaAnswerNamesTheDiskAndNoInquiryFollows) {
   PutAtaString(Disk.Identify, 27, "Samsung SSD 870 EVO 1TB                 ");
   PutAtaString(Disk.Identify, 23, "1023    ");
   PutAtaString(Disk.Identify, 10, "  S5Y1NX0R123456     ");
-  TSSDInfo Info({}, Disk);
+  const TWindowsDriveBackend Backend(SystemVolumeRequests(), Disk);
+  TSSDInfo Info(Backend);
   Info.ATAorSCSI = 3;
   Info.SetDeviceName("PhysicalDrive0");
   EXPECT_EQ(Info.DeviceName, "\\\\.\\PhysicalDrive0");
@@ -75,7 +77,8 @@ TEST(Win32SSDInfo, ABlankOrRefusedAtaAnswerFallsBackToInquiry) {
     PutBytes(Disk.InquiryAnswer, 8, "ATA     ");
     PutBytes(Disk.InquiryAnswer, 16, "WDC WD40EFRX    ");
     PutBytes(Disk.InquiryAnswer, 32, "0A82");
-    TSSDInfo Info({}, Disk);
+    const TWindowsDriveBackend Backend(SystemVolumeRequests(), Disk);
+    TSSDInfo Info(Backend);
     Info.SetDeviceName("PhysicalDrive1");
     EXPECT_EQ(Info.Model, "ATA     WDC WD40EFRX");  // the vendor's filler stays inside
     EXPECT_EQ(Info.Firmware, "0A82");
@@ -93,7 +96,8 @@ TEST(Win32SSDInfo, NoUsableAnswerLeavesTheTextsEmpty) {
   for (const auto& InquiryAnswer : {WithSense, Unopened}) {
     TRecordedDisk Disk;
     Disk.InquiryAnswer = InquiryAnswer;
-    TSSDInfo Info({}, Disk);
+    const TWindowsDriveBackend Backend(SystemVolumeRequests(), Disk);
+    TSSDInfo Info(Backend);
     Info.ATAorSCSI = 3;
     Info.SetDeviceName("PhysicalDrive2");
     EXPECT_EQ(Info.Model, "");
@@ -108,7 +112,8 @@ TEST(Win32SSDInfo, ANameWithAPathInItOpensNothing) {
     TRecordedDisk Disk;
     Disk.Identify = Answered();
     PutAtaString(Disk.Identify, 27, "MODEL");
-    TSSDInfo Info({}, Disk);
+    const TWindowsDriveBackend Backend(SystemVolumeRequests(), Disk);
+    TSSDInfo Info(Backend);
     Info.SetDeviceName(Name);
     EXPECT_EQ(Info.Model, "");
     EXPECT_TRUE(Disk.Asked.empty());

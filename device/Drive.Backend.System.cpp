@@ -1,4 +1,16 @@
-#include "device/windows/Volume.Requests.h"
+// The one place that chooses this system's drive backend. Every other file of device/ builds on
+// every system, so the Windows logic runs its tests on Linux over recorded answers and the other
+// way round.
+#include "device/Drive.Backend.h"
+
+#ifdef _WIN32
+#include "device/windows/Windows.Backend.h"
+#include "platform/Volume.Backend.h"
+#else
+#include "device/Drive.Backend.Linux.h"
+#endif
+
+#ifdef _WIN32
 
 namespace {
 
@@ -29,3 +41,17 @@ const TVolumeRequests& SystemVolumeRequests() {
   static const TSystemVolumeRequests Requests;
   return Requests;
 }
+
+const TDriveBackend& SystemDriveBackend() {
+  static const TWindowsDriveBackend Backend(SystemVolumeRequests(), SystemDiskRequests());
+  return Backend;
+}
+
+#else
+
+const TDriveBackend& SystemDriveBackend() {
+  static const TLinuxDriveBackend Backend(TDeviceRoots{}, SystemDiskRequests());
+  return Backend;
+}
+
+#endif
