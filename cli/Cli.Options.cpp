@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "cli/Cli.HelpFormatter.h"
@@ -24,6 +25,17 @@
 #include "text/Text.Catalogue.h"
 
 namespace {
+
+// --x-axis written|left: what the chart's horizontal axis shows.
+void AddXAxisOption(CLI::App& App, TChartXAxis& Axis) {
+  const std::map<std::string, TChartXAxis> Names{{"written", TChartXAxis::Written},
+                                                 {"left", TChartXAxis::Left}};
+  App.add_option("--x-axis", Axis,
+                 "the chart's horizontal axis: data written in GiB\n(written, the default) or "
+                 "space left in % (left)")
+      ->type_name("AXIS")
+      ->transform(CLI::CheckedTransformer(Names, CLI::ignore_case));
+}
 
 // The main form's values as typed.
 struct TFillArguments {
@@ -81,6 +93,7 @@ void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
          "--plot", Options.PlotPath,
          "draw the chart of the run into IMAGE at its end\n(.svg or .png), without a display")
       ->type_name("IMAGE");
+  AddXAxisOption(App, Options.PlotXAxis);
   App.add_option("--metrics", Options.MetricsPath,
                  "Prometheus metrics of the run (text format, for the\n"
                  "node exporter's textfile folder: name it *.prom),\n"
@@ -172,8 +185,9 @@ CLI::App* DescribeCompare(CLI::App& App, TCliParseResult& Result) {
   Compare->add_option("FILE", Result.Files, "result file of a run, as --json wrote it");
   Compare
       ->add_option("--plot", Result.PlotPath,
-                   "also draw every pass's speed against MiB written\ninto IMAGE (.svg or .png)")
+                   "also draw the passes' speed against data written\ninto IMAGE (.svg or .png)")
       ->type_name("IMAGE");
+  AddXAxisOption(*Compare, Result.Options.PlotXAxis);
   Compare->add_option("--lang", Result.Options.Language, "language of the messages: ko or en")
       ->type_name("LANG");
   Compare->add_flag("--csv", Result.CompareCsv,

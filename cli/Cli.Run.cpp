@@ -20,7 +20,7 @@
 #include "platform/Platform.Terminal.h"
 #include "report/Gui.QueueDispatcher.h"
 #include "report/Tester.ToView.h"
-#include "results/Speed.Figure.h"
+#include "results/Chart.Model.h"
 #include "text/DateTime.Text.h"
 #include "text/Text.Catalogue.h"
 #include "text/Varnell.Identity.h"
@@ -188,7 +188,7 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
                        : Cancelled ? TDriveState::Cancelled
                                    : TDriveState::Done);
   }
-  const bool Draws = !Options.PlotPath.empty() && !View.ChartPasses().empty();
+  const bool Draws = !Options.PlotPath.empty() && !View.Chart().Current().Writes.empty();
   if (!Draws) {
     PlotFile.Abandon();
   }
@@ -200,9 +200,8 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   }
   bool PlotFailed = false;
   if (Draws) {
-    TPlotFigure Figure = SpeedChartFigure(View.ChartPasses(), Options.Setting, StartedAt,
-                                          View.HalfAverage(), View.ChartReads());
-    Figure.Steps = PhaseSteps(View.ChartPhases());
+    const TPlotFigure Figure =
+        View.Chart().Figure({Options.PlotXAxis, false, false}, {&Options.Setting, StartedAt});
     if (const std::string Failure = SavePlot(Figure, Options.PlotPath); !Failure.empty()) {
       std::fprintf(Errors, "varnell-cli: --plot: %s\n", Failure.c_str());
       PlotFailed = true;
