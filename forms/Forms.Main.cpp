@@ -148,11 +148,17 @@ void TfMain::ShowChartMenu(const QPoint& At) {
     Axes->addAction(Action);
   }
   (Choices.XAxis == TChartXAxis::Left ? ByLeft : ByWritten)->setChecked(true);
+  QAction* Timeline = Menu.addAction(tr("1% 구간 처리량 보기"));
+  Timeline->setCheckable(true);
+  Timeline->setChecked(Choices.Timeline);
   QAction* ResetZoom = Menu.addAction(tr("확대 되돌리기"));
   ResetZoom->setEnabled(cLog->IsZoomed());
   QAction* Chosen = Menu.exec(At);
   if (Chosen == ByLeft || Chosen == ByWritten) {
     Choices.XAxis = Chosen == ByLeft ? TChartXAxis::Left : TChartXAxis::Written;
+    cLog->SetChoices(Choices);
+  } else if (Chosen == Timeline) {
+    Choices.Timeline = !Choices.Timeline;
     cLog->SetChoices(Choices);
   } else if (Chosen == ResetZoom) {
     cLog->ResetZoom();

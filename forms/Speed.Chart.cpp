@@ -266,6 +266,7 @@ void TSpeedChart::ShowReadSeries(bool Shown) {
 void TSpeedChart::Clear() {
   FModel.ClearCurrent();
   ClearKnees();
+  ClearTimeline();
   FZoomed = false;
   FSpeedSeries->clear();
   ClearPhases();
@@ -296,6 +297,31 @@ void TSpeedChart::ClearOverlays() {
 void TSpeedChart::SetRunResult(const TRunResult& Run) {
   FModel.TakeResult(Run);
   DrawKnees();
+  DrawTimeline();
+}
+
+void TSpeedChart::ClearTimeline() {
+  if (FTimeline != nullptr) {
+    chart()->removeSeries(FTimeline);
+    delete FTimeline;
+    FTimeline = nullptr;
+  }
+}
+
+void TSpeedChart::DrawTimeline() {
+  ClearTimeline();
+  if (!FChoices.Timeline) {
+    return;
+  }
+  const std::vector<TPlotPoint> Points = TimelineOf(FModel.Current(), FChoices.XAxis);
+  if (Points.empty()) {
+    return;
+  }
+  FTimeline = new QLineSeries(chart());
+  FTimeline->setName(tr("1% 구간 처리량"));
+  FTimeline->setPen(QPen(ColourOf(CurveColour(TCurveKind::Timeline, 0, false)), 2));
+  FTimeline->replace(Drawn(Points));
+  AddToChart(FTimeline, AxisY, true);
 }
 
 void TSpeedChart::ClearKnees() {
@@ -308,7 +334,7 @@ void TSpeedChart::ClearKnees() {
 
 void TSpeedChart::DrawKnees() {
   ClearKnees();
-  for (const TPlotKnee& Knee : KneesOf(FModel.Current(), FChoices.XAxis)) {
+  for (const TPlotKnee& Knee : FModel.Knees(FChoices.XAxis)) {
     auto* Series = new QLineSeries(chart());
     Series->setName(QString::fromStdString(Knee.Label));
     Series->setPen(QPen(QColor(34, 34, 34), 1.5, Qt::DashDotLine));
@@ -325,6 +351,7 @@ void TSpeedChart::SetChoices(const TChartChoices& Choices) {
   }
   const bool NewAxis = Choices.XAxis != FChoices.XAxis;
   FChoices = Choices;
+  DrawTimeline();
   if (NewAxis) {
     const bool Left = FChoices.XAxis == TChartXAxis::Left;
     AxisX->setReverse(Left);
@@ -382,11 +409,17 @@ void TSpeedChart::DrawBackdrop() {
     delete Series;
   }
   FBackdrop.clear();
+  FBackdropMaxX = 0.0;
   const auto Add = [this](const TChartPass& Pass, const QString& Name, TCurveKind Kind,
                           std::size_t Rank) {
     auto* Series = new QLineSeries(chart());
     // A backdrop needs no more points than a wide screen has columns.
-    Series->replace(Drawn(ThinnedForColumns(OnAxis(Pass, Pass.Writes, FChoices.XAxis), 2000)));
+    const std::vector<TPlotPoint> Points =
+        ThinnedForColumns(OnAxis(Pass, Pass.Writes, FChoices.XAxis), 2000);
+    if (!Points.empty()) {
+      FBackdropMaxX = std::max(FBackdropMaxX, Points.back().X);
+    }
+    Series->replace(Drawn(Points));
     Series->setName(Name);
     QColor Colour = ColourOf(CurveColour(Kind, Rank, true));
     Colour.setAlpha(170);
@@ -422,6 +455,12 @@ void TSpeedChart::FitAxisToData() {
     return;
   }
   FZoomed = false;
+  if (FChoices.XAxis == TChartXAxis::Written) {
+    // From nothing written to the longest pass shown: a running pass grows into the earlier
+    // ones' length.
+    SetVisibleRange(0.0, std::max(FDataMaxX, FBackdropMaxX));
+    return;
+  }
   SetVisibleRange(FDataMinX, FDataMaxX);
 }
 
@@ -520,6 +559,11 @@ void TSpeedChart::ZoomAt(double X, double Factor) {
   if ((Points().empty() && ReadPoints().empty()) || FDataMaxX <= FDataMinX) {
     return;
   }
+  // The range a zoom stays on: the data's, which on the written axis starts at nothing written
+  // and reaches the longest pass shown.
+  const double DataMinX = FChoices.XAxis == TChartXAxis::Written ? 0.0 : FDataMinX;
+  const double DataMaxX =
+      FChoices.XAxis == TChartXAxis::Written ? std::max(FDataMaxX, FBackdropMaxX) : FDataMaxX;
   const double Min = AxisX->min();
   const double Max = AxisX->max();
   X = std::clamp(X, Min, Max);
@@ -528,17 +572,17 @@ void TSpeedChart::ZoomAt(double X, double Factor) {
   if (NewMax - NewMin < MinimumRangeX) {
     return;
   }
-  if (NewMax - NewMin >= FDataMaxX - FDataMinX) {
+  if (NewMax - NewMin >= DataMaxX - DataMinX) {
     FitAxisToData();
   } else {
     // Keep the range on the data: shift it back inside, width unchanged.
-    if (NewMin < FDataMinX) {
-      NewMax += FDataMinX - NewMin;
-      NewMin = FDataMinX;
+    if (NewMin < DataMinX) {
+      NewMax += DataMinX - NewMin;
+      NewMin = DataMinX;
     }
-    if (NewMax > FDataMaxX) {
-      NewMin -= NewMax - FDataMaxX;
-      NewMax = FDataMaxX;
+    if (NewMax > DataMaxX) {
+      NewMin -= NewMax - DataMaxX;
+      NewMax = DataMaxX;
     }
     FZoomed = true;
     SetVisibleRange(NewMin, NewMax);

@@ -77,6 +77,8 @@ class TSpeedChart : public QChartView {
   void ResetZoom();
   // What the chart shows, as a model: what a saved picture is drawn from.
   const TChartModel& Model() const { return FModel; }
+  // The throughput timeline's line, when shown (none before the pass's analysis is in).
+  QLineSeries* Timeline() const { return FTimeline; }
   // The knees' lines of the current pass.
   const std::vector<QLineSeries*>& Knees() const { return FKnees; }
   // The earlier passes' and the overlays' lines, in drawing order.
@@ -119,6 +121,9 @@ class TSpeedChart : public QChartView {
   // each, named in the legend.
   void DrawKnees();
   void ClearKnees();
+  // The analysis's throughput over each 1 % of the current pass, when chosen and known.
+  void DrawTimeline();
+  void ClearTimeline();
   // Draws the earlier passes and the overlays again from the model, on the chosen axis.
   void DrawBackdrop();
   // The data's range on the chosen axis, from the model.
@@ -132,6 +137,8 @@ class TSpeedChart : public QChartView {
   TChartChoices FChoices;
   std::vector<QLineSeries*> FBackdrop;
   std::vector<QLineSeries*> FKnees;
+  QLineSeries* FTimeline = nullptr;
+  double FBackdropMaxX = 0.0;  // on the written axis: the longest earlier pass or overlay
   double FDataMinX = 0;
   double FDataMaxX = 0;
   bool FDirty = false;

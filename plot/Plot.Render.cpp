@@ -183,8 +183,7 @@ std::unique_ptr<QGraphicsScene> BuildScene(const TPlotFigure& Figure) {
       }
     }
     YMin = std::pow(10.0, std::floor(std::log10(std::max(Least, 0.01))));
-    // Whole powers of ten at both ends: the axis would round a top in between down.
-    Log->setRange(YMin, std::pow(10.0, std::ceil(std::log10(std::max(Range.MaxY, YMin * 10.0)))));
+    Log->setRange(YMin, std::max(Range.MaxY, YMin * 10.0));
     Log->setLabelFormat(QStringLiteral("%g"));
     Log->setMinorTickCount(8);
     Y = Log;

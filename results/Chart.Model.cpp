@@ -268,6 +268,17 @@ void TChartModel::AddOverlay(const std::string& Name, const TRunResult& Run) {
   }
 }
 
+std::vector<TPlotKnee> TChartModel::Knees(TChartXAxis Axis) const {
+  std::vector<TPlotKnee> Drawn = KneesOf(FCurrent, Axis);
+  if (!FEarlier.empty() && FEarlier.front().Number == 1) {
+    for (TPlotKnee Knee : KneesOf(FEarlier.front(), Axis)) {
+      Knee.Label = PassLabel(FEarlier.front()) + " " + Knee.Label;
+      Drawn.push_back(std::move(Knee));
+    }
+  }
+  return Drawn;
+}
+
 std::string TChartModel::LeftOutNote() const {
   if (!FLeftOut) {
     return {};
@@ -432,14 +443,7 @@ TPlotFigure TChartModel::Figure(const TChartChoices& Choices, const TChartCaptio
     }
   }
   Figure.Steps = StepsOf(Current, Axis);
-  Figure.Knees = KneesOf(Current, Axis);
-  // Pass 1's cache too, when a later pass is the current one: the fresh drive's.
-  if (!FEarlier.empty() && FEarlier.front().Number == 1) {
-    for (TPlotKnee Knee : KneesOf(FEarlier.front(), Axis)) {
-      Knee.Label = PassLabel(FEarlier.front()) + " " + Knee.Label;
-      Figure.Knees.push_back(std::move(Knee));
-    }
-  }
+  Figure.Knees = Knees(Axis);
   Figure.HalfAverage = FHalfAverage;
   // The answer: of pass 1 (its cache is the fresh drive's) and of the current pass.
   if (!FEarlier.empty() && FEarlier.front().Number == 1) {
@@ -451,7 +455,10 @@ TPlotFigure TChartModel::Figure(const TChartChoices& Choices, const TChartCaptio
     Figure.Caption.push_back(std::move(Line));
   }
   Figure.Note = LeftOutNote();
-  ClipToPercentile(Figure);
+  // A log scale shows a spike and the floor together: nothing to clip.
+  if (!Choices.LogY) {
+    ClipToPercentile(Figure);
+  }
   PlacePhaseLabels(Figure);
   return Figure;
 }

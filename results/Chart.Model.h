@@ -108,6 +108,9 @@ class TChartModel {
   std::optional<std::pair<std::int32_t, std::int32_t>> LeftOut() const { return FLeftOut; }
   // "3–6회차 생략": the note of the passes left out; empty when none.
   std::string LeftOutNote() const;
+  // The knees drawn: the current pass's, and pass 1's ("1회차 캐시 1.0GiB") while a later pass
+  // is the current one, as the fresh drive's cache is the one people ask about.
+  std::vector<TPlotKnee> Knees(TChartXAxis Axis) const;
   // A pass's legend entry: "3회차", marked when it was cancelled or failed.
   static std::string PassLabel(const TChartPass& Pass);
 

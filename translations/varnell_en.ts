@@ -76,6 +76,10 @@
         <translation>Data written (GiB)</translation>
     </message>
     <message>
+        <source>1% 구간 처리량</source>
+        <translation>Throughput over each 1%</translation>
+    </message>
+    <message>
         <source>남은 용량 (%)</source>
         <translation>Free space left (%)</translation>
     </message>
@@ -101,6 +105,10 @@
     <message>
         <source>가로축: 쓴 용량 (GiB)</source>
         <translation>Horizontal axis: data written (GiB)</translation>
+    </message>
+    <message>
+        <source>1% 구간 처리량 보기</source>
+        <translation>Show the throughput over each 1%</translation>
     </message>
     <message>
         <source>확대 되돌리기</source>

@@ -456,11 +456,18 @@ TEST_F(TSpeedChartTest, APassResultShowsTheKneeAndTheSavedFigureComesFromTheMode
   ASSERT_EQ(Figure.Knees.size(), 1u);
   EXPECT_EQ(Figure.Knees[0].Label, "캐시 768MiB");
 
-  // On the written axis the knee moves to 0.75 GiB; a new pass takes it away.
-  Chart.SetChoices({TChartXAxis::Written, false, false});
+  // On the written axis the knee moves to 0.75 GiB, and the analysis's throughput over each
+  // 1 % shows when chosen; a new pass takes both away.
+  EXPECT_EQ(Chart.Timeline(), nullptr);
+  Chart.SetChoices({TChartXAxis::Written, false, true});
   EXPECT_DOUBLE_EQ(Chart.Knees()[0]->at(0).x(), 0.75);
+  ASSERT_NE(Chart.Timeline(), nullptr);
+  EXPECT_EQ(Chart.Timeline()->count(), 200);  // a step over each 1 %
+  EXPECT_DOUBLE_EQ(Chart.Timeline()->points().last().x(), 400 * 8.0 / 1024);
+  EXPECT_TRUE(InLegend(Chart, Chart.Timeline()));
   Chart.StartPass();
   EXPECT_TRUE(Chart.Knees().empty());
+  EXPECT_EQ(Chart.Timeline(), nullptr);
 }
 
 }  // namespace

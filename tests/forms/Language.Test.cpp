@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QCategoryAxis>
-#include <QtCharts/QLineSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
 #include <cstdlib>
 #include <memory>
 
@@ -184,6 +184,10 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
   for (const QString& Entry : Expected) {
     EXPECT_TRUE(Legend.contains(Entry)) << Legend.join(QLatin1Char(',')).toStdString();
   }
+  // Pass 1's cache stays marked while later passes run.
+  ASSERT_EQ(Window.cLog->Knees().size(), 1u);
+  EXPECT_EQ(Window.cLog->Knees()[0]->name(), English() ? QStringLiteral("pass 1 cache 768MiB")
+                                                       : QStringLiteral("1회차 캐시 768MiB"));
   const char* Shots = std::getenv("VARNELL_SCREENSHOT_DIR");
   const auto Keep = [&](const char* Name) {
     if (Shots != nullptr) {
@@ -217,7 +221,7 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
   Last.Analysis = AnalysePass(Writes);
   Run.Passes.push_back(Last);
   View.SetRunResult(std::make_shared<const TRunResult>(Run));
-  ASSERT_EQ(Window.cLog->Knees().size(), 1u);
+  ASSERT_EQ(Window.cLog->Knees().size(), 2u);
   EXPECT_EQ(Window.cLog->Knees()[0]->name(),
             English() ? QStringLiteral("cache 768MiB") : QStringLiteral("캐시 768MiB"));
   Keep("knee");

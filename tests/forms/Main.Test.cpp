@@ -199,7 +199,8 @@ TEST_F(TMainWindowTest, TheChartMenuChoosesTheAxisAndResetsTheZoom) {
   EXPECT_EQ(Chart.Choices().XAxis, TChartXAxis::Written);
   EXPECT_FALSE(Chart.AxisX->isReverse());
   EXPECT_EQ(Chart.AxisX->titleText(), QStringLiteral("쓴 용량 (GiB)"));
-  // 1000 writes of 8 MiB: the axis runs from the first to 7.8125 GiB.
+  // 1000 writes of 8 MiB: the axis runs from nothing written to 7.8125 GiB.
+  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 0.0);
   EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 1000 * 8.0 / 1024);
   EXPECT_DOUBLE_EQ(Chart.FSpeedSeries->points().last().x(), 1000 * 8.0 / 1024);
 

@@ -206,6 +206,10 @@ TEST(PlotCases, TheKneeIsLabelledAndABurstyDrivesSpikesDoNotSetTheAxis) {
   }
   EXPECT_LT(*Bursty.YTop, Highest);
   EXPECT_FALSE(Bursty.Clipped.empty());
+  // On a log scale a spike fits: nothing clipped.
+  EXPECT_TRUE(Made[3].Figure.LogY);
+  EXPECT_FALSE(Made[3].Figure.YTop);
+  EXPECT_TRUE(Made[3].Figure.Clipped.empty());
   EXPECT_TRUE(Svg(Bursty, Folder).contains("(12)"));  // the marks' legend entry counts them
 }
 
