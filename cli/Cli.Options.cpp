@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 #include "cli/Cli.HelpFormatter.h"
@@ -28,13 +27,24 @@ namespace {
 
 // --x-axis written|left: what the chart's horizontal axis shows.
 void AddXAxisOption(CLI::App& App, TChartXAxis& Axis) {
-  const std::map<std::string, TChartXAxis> Names{{"written", TChartXAxis::Written},
-                                                 {"left", TChartXAxis::Left}};
   App.add_option("--x-axis", Axis,
                  "the chart's horizontal axis: data written in GiB\n(written, the default) or "
                  "space left in % (left)")
       ->type_name("AXIS")
-      ->transform(CLI::CheckedTransformer(Names, CLI::ignore_case));
+      ->transform(CLI::Validator(
+          [](std::string& Value) -> std::string {
+            std::string Lower = Value;
+            std::transform(Lower.begin(), Lower.end(), Lower.begin(),
+                           [](unsigned char Letter) { return std::tolower(Letter); });
+            if (Lower != "written" && Lower != "left") {
+              return "must be written or left, not \"" + Value + "\"";
+            }
+            const TChartXAxis Chosen =
+                Lower == "written" ? TChartXAxis::Written : TChartXAxis::Left;
+            Value = std::to_string(static_cast<int>(Chosen));
+            return {};
+          },
+          ""));
 }
 
 // The main form's values as typed.
