@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text/Text.Catalogue.h"
+
 namespace {
 
 bool ByX(const TPlotPoint& A, const TPlotPoint& B) {
@@ -92,7 +94,8 @@ double PercentileTop(const std::vector<TPlotCurve>& Curves, double Floor) {
   double Highest = 0.0;
   std::vector<double> Speeds;
   for (const TPlotCurve& Curve : Curves) {
-    if (Curve.Points.empty()) {
+    // A read-back runs at its own speed, often many times the writes': the writes set the axis.
+    if (Curve.Points.empty() || Curve.Kind == TCurveKind::Read) {
       continue;
     }
     Speeds.clear();
@@ -126,6 +129,17 @@ void ClipToPercentile(TPlotFigure& Figure) {
   Figure.YTop = Top;
   Figure.Clipped.clear();
   for (TPlotCurve& Curve : Figure.Curves) {
+    if (Curve.Kind == TCurveKind::Read) {
+      // Drawn along the top edge where faster, and said so in the legend: the writes' spikes
+      // are what is marked.
+      const std::string Said = " (" + Localized("축 위로 벗어남") + ")";
+      const bool Above = std::any_of(Curve.Points.begin(), Curve.Points.end(),
+                                     [Top](const TPlotPoint& Point) { return Point.Y > Top; });
+      if (Above && !Curve.Label.ends_with(Said)) {
+        Curve.Label += Said;
+      }
+      continue;
+    }
     for (TPlotPoint& Point : Curve.Points) {
       if (Point.Y > Top) {
         Figure.Clipped.push_back({Point.X, Top});

@@ -71,12 +71,13 @@ std::vector<TPlotPoint> ThinnedForColumns(const std::vector<TPlotPoint>& Curve, 
 std::vector<TPlotPoint> ThinnedForColumns(const std::vector<TPlotPoint>& Curve, int Columns,
                                           double MinX, double MaxX);
 
-// A speed axis's top that a rare spike does not set: the 99th percentile of the curves' points
-// (Faint and Timeline curves included) times 1.1, never below Floor (the half-average, the
-// phases' levels) and never above the highest point. 0 without points.
+// A speed axis's top that a rare spike does not set: the highest of the curves' own 99th
+// percentiles times 1.1 (reads left out: the writes set the axis), never below Floor (the
+// half-average, the phases' levels) and never above the highest point. 0 without points.
 double PercentileTop(const std::vector<TPlotCurve>& Curves, double Floor);
 
-// Sets Figure's YTop as PercentileTop does and marks the points above it at the top.
+// Sets Figure's YTop as PercentileTop does and marks the writes above it at the top (a faster
+// read-back is drawn along the top edge).
 void ClipToPercentile(TPlotFigure& Figure);
 
 // Places the steps' labels clear of the data, of the knees and of each other: above the curves

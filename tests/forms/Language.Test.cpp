@@ -177,8 +177,8 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
     }
   }
   const QStringList Expected =
-      English() ? QStringList{QStringLiteral("pass 1 (pass 2 left out)"), QStringLiteral("pass 3"),
-                              QStringLiteral("pass 4"), QStringLiteral("pass 5")}
+      English() ? QStringList{QStringLiteral("Pass 1 (pass 2 left out)"), QStringLiteral("Pass 3"),
+                              QStringLiteral("Pass 4"), QStringLiteral("Pass 5")}
                 : QStringList{QStringLiteral("1회차 (2회차 생략)"), QStringLiteral("3회차"),
                               QStringLiteral("4회차"), QStringLiteral("5회차")};
   for (const QString& Entry : Expected) {
@@ -186,7 +186,7 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
   }
   // Pass 1's cache stays marked while later passes run.
   ASSERT_EQ(Window.cLog->Knees().size(), 1u);
-  EXPECT_EQ(Window.cLog->Knees()[0]->name(), English() ? QStringLiteral("pass 1 cache 768MiB")
+  EXPECT_EQ(Window.cLog->Knees()[0]->name(), English() ? QStringLiteral("Pass 1 cache 768MiB")
                                                        : QStringLiteral("1회차 캐시 768MiB"));
   const char* Shots = std::getenv("VARNELL_SCREENSHOT_DIR");
   const auto Keep = [&](const char* Name) {

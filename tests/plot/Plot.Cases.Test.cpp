@@ -163,7 +163,7 @@ TEST(PlotCases, EachPictureSaysItsAnswerInEitherLanguage) {
         "검증 : 손상 있음"}},
       {"en",
        TChartXAxis::Written,
-       {"after the cache 61MiB/s", "Throughput over each 1%", "pass 5 (cancelled)",
+       {"after the cache 61MiB/s", "Throughput over each 1%", "Pass 5 (cancelled)",
         "verification: damaged"}},
       {"ko", TChartXAxis::Left, {"남은 용량 (%)", "남은 용량 (%)", "5회차 (취소됨)", "남은 용량"}},
   };

@@ -167,6 +167,13 @@ TEST(ChartModel, ARareSpikeDoesNotSetTheAxisAndIsMarkedAtTheTop) {
   ClipToPercentile(Figure);
   EXPECT_DOUBLE_EQ(*Figure.YTop, 110.0);
   EXPECT_EQ(Figure.Clipped.size(), 4u);
+  // A read-back many times faster does not set the axis, nor count as spikes.
+  Figure.Curves.push_back(
+      {"1회차 읽기 속도", {{0.0, 4000.0}, {1.0, 4100.0}}, false, TCurveKind::Read, 0});
+  ClipToPercentile(Figure);
+  EXPECT_DOUBLE_EQ(*Figure.YTop, 110.0);
+  EXPECT_EQ(Figure.Clipped.size(), 4u);
+  EXPECT_EQ(Figure.Curves[1].Label, "1회차 읽기 속도 (축 위로 벗어남)");
   // Without spikes the top is the highest point's: nothing is clipped.
   TPlotFigure Even;
   Even.Curves.push_back({"1회차", {{0.0, 10.0}, {1.0, 20.0}}, false, TCurveKind::Pass, 0});
