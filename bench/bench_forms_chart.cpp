@@ -40,7 +40,10 @@ void RawSeriesReplace(benchmark::State& State) {
   Chart.resize(1023, 299);
   Chart.show();
   FillPass(Chart, static_cast<int>(State.range(0)));
-  const QList<QPointF> Raw(Chart.Points().begin(), Chart.Points().end());
+  QList<QPointF> Raw;
+  for (const TPlotPoint& Point : Chart.Points()) {
+    Raw.append(QPointF(Point.X, Point.Y));
+  }
   for (auto _ : State) {
     Chart.FSpeedSeries->replace(Raw);
     Chart.repaint();

@@ -82,7 +82,9 @@ int RunCompare(const TCliParseResult& Parsed, std::FILE* Output, std::FILE* Erro
     return CliExitWriteFailed;
   }
   if (!Parsed.PlotPath.empty()) {
-    if (const std::string Error = SavePlot(CompareFigure(Runs), Parsed.PlotPath); !Error.empty()) {
+    if (const std::string Error =
+            SavePlot(CompareFigure(Runs, Parsed.Options.PlotXAxis), Parsed.PlotPath);
+        !Error.empty()) {
       return Refuse(Errors, "--plot: " + Error);
     }
   }

@@ -26,6 +26,28 @@
 
 namespace {
 
+// --x-axis written|left: what the chart's horizontal axis shows.
+void AddXAxisOption(CLI::App& App, TChartXAxis& Axis) {
+  App.add_option("--x-axis", Axis,
+                 "the chart's horizontal axis: data written in GiB\n(written, the default) or "
+                 "space left in % (left)")
+      ->type_name("AXIS")
+      ->transform(CLI::Validator(
+          [](std::string& Value) -> std::string {
+            std::string Lower = Value;
+            std::transform(Lower.begin(), Lower.end(), Lower.begin(),
+                           [](unsigned char Letter) { return std::tolower(Letter); });
+            if (Lower != "written" && Lower != "left") {
+              return "must be written or left, not \"" + Value + "\"";
+            }
+            const TChartXAxis Chosen =
+                Lower == "written" ? TChartXAxis::Written : TChartXAxis::Left;
+            Value = std::to_string(static_cast<int>(Chosen));
+            return {};
+          },
+          ""));
+}
+
 // The main form's values as typed.
 struct TFillArguments {
   std::string Leave = "0GiB";
@@ -97,6 +119,7 @@ void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
          "--plot", Options.PlotPath,
          "draw the chart of the run into IMAGE at its end\n(.svg or .png), without a display")
       ->type_name("IMAGE");
+  AddXAxisOption(App, Options.PlotXAxis);
   App.add_option("--metrics", Options.MetricsPath,
                  "Prometheus metrics of the run (text format, for the\n"
                  "node exporter's textfile folder: name it *.prom),\n"
@@ -216,8 +239,9 @@ CLI::App* DescribeCompare(CLI::App& App, TCliParseResult& Result) {
   Compare->add_option("FILE", Result.Files, "result file of a run, as --json wrote it");
   Compare
       ->add_option("--plot", Result.PlotPath,
-                   "also draw every pass's speed against MiB written\ninto IMAGE (.svg or .png)")
+                   "also draw the passes' speed against data written\ninto IMAGE (.svg or .png)")
       ->type_name("IMAGE");
+  AddXAxisOption(*Compare, Result.Options.PlotXAxis);
   Compare->add_option("--lang", Result.Options.Language, "language of the messages: ko or en")
       ->type_name("LANG");
   Compare->add_flag("--csv", Result.CompareCsv,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Setting.h"
+#include "results/Chart.Model.h"
 
 // What the program is asked to do. A subcommand adds its value here.
 enum class TCliCommand {
@@ -26,7 +27,9 @@ struct TCliOptions {
   std::vector<std::string> Labels;
   bool Quiet = false;
   bool AllowSystemDrive = false;
-  std::string PlotPath;     // the chart drawn at the end, when asked for
+  std::string PlotPath;  // the chart drawn at the end, when asked for
+  // --x-axis of --plot (here and for compare): data written, or space left as the window has it.
+  TChartXAxis PlotXAxis = TChartXAxis::Written;
   std::string MetricsPath;  // the Prometheus metrics of the run, when asked for
   // The language of the report and log lines: "ko" or a catalogue's language.
   std::string Language;

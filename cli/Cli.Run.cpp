@@ -24,8 +24,8 @@
 #include "platform/Platform.Terminal.h"
 #include "report/Gui.QueueDispatcher.h"
 #include "report/Tester.ToView.h"
+#include "results/Chart.Model.h"
 #include "results/Compare.Table.h"
-#include "results/Speed.Figure.h"
 #include "text/DateTime.Text.h"
 #include "text/Text.Catalogue.h"
 #include "text/Text.Table.h"
@@ -196,7 +196,8 @@ std::string PlotRefusal(const std::string& PlotPath, const TPlotSaver& SavePlot)
 // The end of one drive's run once its worker has ended: its metrics' last state, its chart,
 // and its exit code.
 int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
-                const TPlotSaver& SavePlot, const std::string& StartedAt, bool Several) {
+                const TPlotSaver& SavePlot, const std::string& StartedAt, TChartXAxis XAxis,
+                bool Several) {
   const TSetting& Setting = Drive.Plan.Setting;
   TTerminalView& View = *Drive.View;
   const auto Error = Drive.Worker->Error();
@@ -209,7 +210,7 @@ int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
                                                           : TDriveState::Done);
   }
   const std::string& PlotPath = Drive.Plan.PlotPath;
-  const bool Draws = !PlotPath.empty() && !View.ChartPasses().empty();
+  const bool Draws = !PlotPath.empty() && !View.Chart().Current().Writes.empty();
   if (!Draws) {
     Drive.PlotFile.Abandon();
   }
@@ -223,9 +224,7 @@ int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
   }
   bool PlotFailed = false;
   if (Draws) {
-    TPlotFigure Figure = SpeedChartFigure(View.ChartPasses(), Setting, StartedAt,
-                                          View.HalfAverage(), View.ChartReads());
-    Figure.Steps = PhaseSteps(View.ChartPhases());
+    const TPlotFigure Figure = View.Chart().Figure({XAxis, false, false}, {&Setting, StartedAt});
     // The drawing is renamed over the held file, which Windows refuses while it is open: let
     // go of it first. A file this run created as a placeholder goes; one that was there stays
     // until the finished drawing replaces it, and stays as it was if drawing fails.
@@ -382,7 +381,8 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   std::vector<TDriveOutcome> Outcomes;
   for (TDriveRun& Drive : Drives) {
     const std::string End = EndedState(Drive);
-    const int Code = FinishDrive(Drive, Metrics.get(), Errors, SavePlot, StartedAt, Several);
+    const int Code = FinishDrive(Drive, Metrics.get(), Errors, SavePlot, StartedAt,
+                                 Options.PlotXAxis, Several);
     ExitCode = WorseExitCode(ExitCode, Code);
     Outcomes.push_back({Drive.Plan.Label, Drive.View->RunResult().get(), End});
   }

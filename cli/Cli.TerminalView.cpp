@@ -4,7 +4,6 @@
 
 #include "platform/Platform.Locale.h"
 #include "platform/Platform.Terminal.h"
-#include "results/Speed.Figure.h"
 #include "text/Text.Catalogue.h"
 #include "text/Text.Table.h"
 
@@ -50,6 +49,9 @@ void TTerminalView::ShowLogError(const std::string& Path, int Code, const std::s
 
 void TTerminalView::SetRunResult(std::shared_ptr<const TRunResult> Run) {
   FRunResult = Run;
+  if (FRecordChart && Run) {
+    FChart.TakeResult(*Run);
+  }
   if (FOnRunResult && Run) {
     FOnRunResult(*Run);
   }
@@ -162,43 +164,24 @@ void TTerminalView::Finish() {
 
 void TTerminalView::AddChartPoint(double X, double Y) {
   if (FRecordChart) {
-    FCurrentPass.Points.push_back({X, Y});
+    FChart.AddWrite(X, Y);
   }
 }
 
 void TTerminalView::ClearChart() {
-  if (!FRecordChart) {
-    return;
+  if (FRecordChart) {
+    FChart.StartPass();
   }
-  if (!FCurrentPass.Points.empty()) {
-    FEarlierPasses.push_back(std::move(FCurrentPass));
-    if (FEarlierPasses.size() > EarlierPassesShown) {
-      FEarlierPasses.erase(FEarlierPasses.begin());
-    }
-  }
-  FCurrentPass = {};
-  FCurrentPass.Label = Localized("{0}회차", std::to_string(++FChartPass));
-  FCurrentReads = {};
-  FCurrentReads.Label = Localized("{0}회차 읽기 속도", std::to_string(FChartPass));
-  FChartPhases.clear();
 }
 
 void TTerminalView::AddReadChartPoint(double X, double Y) {
   if (FRecordChart) {
-    FCurrentReads.Points.push_back({X, Y});
+    FChart.AddRead(X, Y);
   }
 }
 
 void TTerminalView::ShowChartPhases(const std::vector<TChartPhase>& Phases) {
   if (FRecordChart) {
-    FChartPhases = Phases;
+    FChart.SetPhases(Phases);
   }
-}
-
-std::vector<TPlotCurve> TTerminalView::ChartPasses() const {
-  std::vector<TPlotCurve> Passes = FEarlierPasses;
-  if (!FCurrentPass.Points.empty()) {
-    Passes.push_back(FCurrentPass);
-  }
-  return Passes;
 }

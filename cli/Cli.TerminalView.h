@@ -11,6 +11,7 @@
 #include "cli/Cli.StatusLine.h"
 #include "cli/Cli.TerminalScreen.h"
 #include "report/Tester.View.h"
+#include "results/Chart.Model.h"
 #include "results/Plot.Figure.h"
 
 // The presenter's view on a terminal: report lines go to the output as they come; a live
@@ -30,7 +31,7 @@ class TTerminalView final : public TTesterView {
   void AddReadChartPoint(double X, double Y) override;
   void ClearChart() override;
   void ShowChartPhases(const std::vector<TChartPhase>& Phases) override;
-  void RefreshHorizontalLine(bool, double Level) override { FHalfAverage = Level; }
+  void RefreshHorizontalLine(bool, double Level) override { FChart.SetHalfAverage(Level); }
   void RotateLogs(int) override {}
   void HideButtons() override {}
   void AddLogLine(const std::string& Line) override;
@@ -79,14 +80,10 @@ class TTerminalView final : public TTesterView {
   // Keeps the chart's points, for a picture at the end (--plot); off by default, as a run
   // without a picture has no use for them.
   void RecordChart() { FRecordChart = true; }
-  // The chart as the window would show it: the last few passes, the current one last, each
-  // labelled with its number; and the half-average line's level.
-  std::vector<TPlotCurve> ChartPasses() const;
-  std::optional<double> HalfAverage() const { return FHalfAverage; }
-  // The current pass's read-back, when it was verified.
-  const TPlotCurve& ChartReads() const { return FCurrentReads; }
-  // The phases of the current pass, once it has ended and was long enough to judge.
-  const std::vector<TChartPhase>& ChartPhases() const { return FChartPhases; }
+  // The chart as the window would show it: pass 1 and the last few passes, the current one
+  // last, its reads, phases and the half-average line, and each pass's analysis once its result
+  // is in.
+  const TChartModel& Chart() const { return FChart; }
 
   // The reader of the output or of the error stream has gone: the run is to be cancelled.
   bool OutputClosed() const { return FScreen.OutputClosed(); }
@@ -114,10 +111,5 @@ class TTerminalView final : public TTesterView {
   std::chrono::steady_clock::time_point FPassStart;
   std::chrono::steady_clock::time_point FLastDrawn;
   bool FRecordChart = false;
-  std::int32_t FChartPass = 0;
-  std::vector<TPlotCurve> FEarlierPasses;  // the last few before the current one
-  TPlotCurve FCurrentPass;
-  TPlotCurve FCurrentReads;
-  std::optional<double> FHalfAverage;
-  std::vector<TChartPhase> FChartPhases;
+  TChartModel FChart;
 };

@@ -6,16 +6,20 @@ _varnell_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    # varnell-cli compare FILE... [--plot IMAGE]
+    # varnell-cli compare FILE... [--plot IMAGE] [--x-axis AXIS]
     if [[ ${words[1]} == compare && $cword -gt 1 ]]; then
         case $prev in
             --plot)
                 _filedir '@(svg|png)'
                 return
                 ;;
+            --x-axis)
+                COMPREPLY=($(compgen -W 'written left' -- "$cur"))
+                return
+                ;;
         esac
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W '--plot --csv --help' -- "$cur"))
+            COMPREPLY=($(compgen -W '--plot --x-axis --csv --help' -- "$cur"))
         else
             _filedir json
         fi
@@ -55,6 +59,10 @@ _varnell_cli()
             _filedir '@(svg|png)'
             return
             ;;
+        --x-axis)
+            COMPREPLY=($(compgen -W 'written left' -- "$cur"))
+            return
+            ;;
         --label)
             # A name of the user's choosing.
             return
@@ -80,7 +88,7 @@ _varnell_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --rest
-            --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --metrics --label --quiet --lang --help --version' -- "$cur"))
+            --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --x-axis --metrics --label --quiet --lang --help --version' -- "$cur"))
         return
     fi
 

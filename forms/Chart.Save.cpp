@@ -9,7 +9,6 @@
 
 #include "forms/Speed.Chart.h"
 #include "plot/Plot.Render.h"
-#include "results/Speed.Figure.h"
 
 namespace {
 
@@ -21,28 +20,7 @@ QString Translated(const char* Korean) {
 
 TPlotFigure ChartFigure(const TSpeedChart& Chart, const TSetting& Setting,
                         const std::string& DateText) {
-  TPlotCurve Curve;
-  Curve.Label = Chart.FSpeedSeries->name().toStdString();
-  Curve.Points.reserve(Chart.Points().size());
-  for (const QPointF& Point : Chart.Points()) {
-    Curve.Points.push_back({Point.x(), Point.y()});
-  }
-  std::optional<double> HalfAverage;
-  if (Chart.FHorizontalLine->isVisible() && Chart.FHorizontalLine->count() > 0) {
-    HalfAverage = Chart.FHorizontalLine->at(0).y();
-  }
-  TPlotCurve Reads;
-  Reads.Label = Chart.FReadSeries->name().toStdString();
-  for (const QPointF& Point : Chart.ReadPoints()) {
-    Reads.Points.push_back({Point.x(), Point.y()});
-  }
-  TPlotFigure Figure =
-      SpeedChartFigure({std::move(Curve)}, Setting, DateText, HalfAverage, std::move(Reads));
-  Figure.Steps = PhaseSteps(Chart.Phases());
-  // The window's own axis titles.
-  Figure.XTitle = Chart.AxisX->titleText().toStdString();
-  Figure.YTitle = Chart.AxisY->titleText().toStdString();
-  return Figure;
+  return Chart.Model().Figure(Chart.Choices(), {&Setting, DateText});
 }
 
 std::string SaveChartAs(QWidget* Owner, const TPlotFigure& Figure) {

@@ -8,9 +8,10 @@
 class QWidget;
 class TSpeedChart;
 
-// The chart as a picture for a file: every point of the pass (not the thinned copy on screen),
-// the half-average line where shown, the axes' titles, and a caption with the drive, the date
-// and the settings, as a review or a bug report needs them.
+// The chart as a picture for a file, drawn from the chart's model on its chosen axis: every
+// point of the pass (not the thinned copy on screen), the earlier passes and overlays, the
+// half-average line, the knees, and a caption with the drive, the date, the settings and the
+// answer, as a review or a bug report needs them.
 TPlotFigure ChartFigure(const TSpeedChart& Chart, const TSetting& Setting,
                         const std::string& DateText);
 

@@ -1,5 +1,6 @@
 #include "forms/Forms.Main.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -135,8 +136,33 @@ void TfMain::ShowChartMenu(const QPoint& At) {
   QAction* Load = Menu.addAction(tr("결과 불러와 겹쳐 보기..."));
   QAction* Clear = Menu.addAction(tr("겹친 결과 지우기"));
   Clear->setEnabled(HasOverlays(*cLog));
+  Menu.addSeparator();
+  // The horizontal axis: the share left (as the window starts) or the data written, which
+  // reads a cache's size off the axis.
+  TChartChoices Choices = cLog->Choices();
+  QAction* ByLeft = Menu.addAction(tr("가로축: 남은 용량 (%)"));
+  QAction* ByWritten = Menu.addAction(tr("가로축: 쓴 용량 (GiB)"));
+  auto* Axes = new QActionGroup(&Menu);
+  for (QAction* Action : {ByLeft, ByWritten}) {
+    Action->setCheckable(true);
+    Axes->addAction(Action);
+  }
+  (Choices.XAxis == TChartXAxis::Left ? ByLeft : ByWritten)->setChecked(true);
+  QAction* Timeline = Menu.addAction(tr("1% 구간 처리량 보기"));
+  Timeline->setCheckable(true);
+  Timeline->setChecked(Choices.Timeline);
+  QAction* ResetZoom = Menu.addAction(tr("확대 되돌리기"));
+  ResetZoom->setEnabled(cLog->IsZoomed());
   QAction* Chosen = Menu.exec(At);
-  if (Chosen == SaveChart) {
+  if (Chosen == ByLeft || Chosen == ByWritten) {
+    Choices.XAxis = Chosen == ByLeft ? TChartXAxis::Left : TChartXAxis::Written;
+    cLog->SetChoices(Choices);
+  } else if (Chosen == Timeline) {
+    Choices.Timeline = !Choices.Timeline;
+    cLog->SetChoices(Choices);
+  } else if (Chosen == ResetZoom) {
+    cLog->ResetZoom();
+  } else if (Chosen == SaveChart) {
     SaveChartAs(this, ChartFigure(*cLog, FTestSetting, FormatDateTimeToMinute(FStartedAt)));
   } else if (Chosen == SaveResult) {
     SaveResultAs(this, *FRunResult);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "forms/Chart.EarlierPasses.h"
 #include "forms/Forms.Main.h"
 #include "forms/Speed.Chart.h"
 
@@ -72,9 +71,7 @@ void TQtTesterView::AddReadChartPoint(double X, double Y) {
 
 void TQtTesterView::ClearChart() {
   // A new pass: the one before stays behind it, faint (only a repeating run has one).
-  KeepAsEarlierPass(*FMain.cLog, FChartPass);
-  FMain.cLog->Clear();
-  ++FChartPass;
+  FMain.cLog->StartPass();
 }
 
 void TQtTesterView::RefreshHorizontalLine(bool IsEnd, double Level) {
@@ -121,5 +118,8 @@ void TQtTesterView::ShowError(const std::string& Text) {
 }
 
 void TQtTesterView::SetRunResult(std::shared_ptr<const TRunResult> Run) {
+  if (Run) {
+    FMain.cLog->SetRunResult(*Run);
+  }
   FMain.SetRunResult(std::move(Run));
 }

@@ -2,6 +2,7 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -44,64 +45,26 @@ double NiceAxisMax(double MaxY, int& Ticks) {
 
 }  // namespace
 
-void ThinToColumns(const std::vector<QPointF>& Points, double MinX, double MaxX, int Columns,
-                   QList<QPointF>& Thinned, double& MaxY) {
-  Thinned.clear();
-  MaxY = 0;
-  Columns = std::max(Columns, 1);
-  std::size_t Visible = 0;
-  for (const QPointF& Point : Points) {
-    Visible += Point.x() >= MinX && Point.x() <= MaxX;
+static QList<QPointF> Drawn(const std::vector<TPlotPoint>& Points) {
+  QList<QPointF> List;
+  List.reserve(static_cast<qsizetype>(Points.size()));
+  for (const TPlotPoint& Point : Points) {
+    List.append(QPointF(Point.X, Point.Y));
   }
-  if (Visible <= 2 * static_cast<std::size_t>(Columns)) {
-    Thinned.reserve(static_cast<qsizetype>(Visible));
-    for (const QPointF& Point : Points) {
-      if (Point.x() >= MinX && Point.x() <= MaxX) {
-        Thinned.append(Point);
-        MaxY = std::max(MaxY, Point.y());
-      }
-    }
-    std::stable_sort(Thinned.begin(), Thinned.end(),
-                     [](const QPointF& A, const QPointF& B) { return A.x() < B.x(); });
-    return;
+  return List;
+}
+
+static double MaxYOf(const std::vector<TPlotPoint>& Points) {
+  double MaxY = 0.0;
+  for (const TPlotPoint& Point : Points) {
+    MaxY = std::max(MaxY, Point.Y);
   }
-  // Indices of the lowest and the highest point of each column.
-  std::vector<std::int64_t> Low(static_cast<std::size_t>(Columns), -1);
-  std::vector<std::int64_t> High(static_cast<std::size_t>(Columns), -1);
-  const double Scale = MaxX > MinX ? Columns / (MaxX - MinX) : 0;
-  for (std::size_t Index = 0; Index < Points.size(); ++Index) {
-    const QPointF& Point = Points[Index];
-    if (Point.x() < MinX || Point.x() > MaxX) {
-      continue;
-    }
-    const auto Column = static_cast<std::size_t>(
-        std::clamp(static_cast<int>((Point.x() - MinX) * Scale), 0, Columns - 1));
-    const auto Signed = static_cast<std::int64_t>(Index);
-    if (Low[Column] < 0 || Point.y() < Points[static_cast<std::size_t>(Low[Column])].y()) {
-      Low[Column] = Signed;
-    }
-    if (High[Column] < 0 || Point.y() > Points[static_cast<std::size_t>(High[Column])].y()) {
-      High[Column] = Signed;
-    }
-  }
-  Thinned.reserve(2 * Columns);
-  for (std::size_t Column = 0; Column < Low.size(); ++Column) {
-    if (Low[Column] < 0) {
-      continue;
-    }
-    const QPointF& A = Points[static_cast<std::size_t>(Low[Column])];
-    const QPointF& B = Points[static_cast<std::size_t>(High[Column])];
-    MaxY = std::max(MaxY, B.y());
-    if (Low[Column] == High[Column]) {
-      Thinned.append(A);
-    } else if (A.x() <= B.x()) {
-      Thinned.append(A);
-      Thinned.append(B);
-    } else {
-      Thinned.append(B);
-      Thinned.append(A);
-    }
-  }
+  return MaxY;
+}
+
+static QColor ColourOf(std::uint32_t Rgb) {
+  return QColor(static_cast<int>((Rgb >> 16) & 0xff), static_cast<int>((Rgb >> 8) & 0xff),
+                static_cast<int>(Rgb & 0xff));
 }
 
 TSpeedChart::TSpeedChart(QWidget* Parent, std::string DecimalSeparator)
@@ -164,7 +127,7 @@ TSpeedChart::TSpeedChart(QWidget* Parent, std::string DecimalSeparator)
 }
 
 void TSpeedChart::TakeIntoRange(double X) {
-  if (FPoints.empty() && FReadPoints.empty()) {
+  if (Points().empty() && ReadPoints().empty()) {
     FDataMinX = FDataMaxX = X;
   } else {
     FDataMinX = std::min(FDataMinX, X);
@@ -173,8 +136,8 @@ void TSpeedChart::TakeIntoRange(double X) {
 }
 
 void TSpeedChart::AddPoint(double X, double Y) {
-  TakeIntoRange(X);
-  FPoints.emplace_back(X, Y);
+  TakeIntoRange(FChoices.XAxis == TChartXAxis::Left ? X : WrittenGiBAt(Points().size()));
+  FModel.AddWrite(X, Y);
   FDirty = true;
 }
 
@@ -190,7 +153,7 @@ void TSpeedChart::AddTemperature(double X, double TemperatureInC) {
     FTemperatureSeries->setPen(QPen(TemperatureColor, 1));
     AddToChart(FTemperatureSeries, AxisTemperature, true);
   }
-  FTemperaturePoints.emplace_back(X, TemperatureInC);
+  FModel.AddTemperature(X, TemperatureInC);
   FDirty = true;
 }
 
@@ -207,8 +170,13 @@ void TSpeedChart::AddToChart(QAbstractSeries* Series, QAbstractAxis* AxisOfY, bo
 
 void TSpeedChart::ShowPhases(const std::vector<TChartPhase>& Phases) {
   ClearPhases();
-  FPhases = Phases;
-  if (Phases.empty()) {
+  FModel.SetPhases(Phases);
+  DrawPhases();
+}
+
+void TSpeedChart::DrawPhases() {
+  const std::vector<TPlotStep> Steps = StepsOf(FModel.Current(), FChoices.XAxis);
+  if (Steps.empty()) {
     return;
   }
   // One line for all the steps: from one phase's level straight down (or up) to the next's,
@@ -224,12 +192,12 @@ void TSpeedChart::ShowPhases(const std::vector<TChartPhase>& Phases) {
   FPhaseLabels->setPointLabelsColor(QColor(170, 90, 0));
   FPhaseLabels->setPointLabelsClipping(false);
   FPhaseLabels->setPointLabelsVisible(true);
-  for (std::size_t Index = 0; Index < Phases.size(); ++Index) {
-    const TChartPhase& Phase = Phases[Index];
-    FPhaseSteps->append(Phase.FromX, Phase.Speed);
-    FPhaseSteps->append(Phase.ToX, Phase.Speed);
+  for (std::size_t Index = 0; Index < Steps.size(); ++Index) {
+    const TPlotStep& Phase = Steps[Index];
+    FPhaseSteps->append(Phase.FromX, Phase.Y);
+    FPhaseSteps->append(Phase.ToX, Phase.Y);
     // The label says the speed in whole MiB/s, and stands on the step.
-    FPhaseLabels->append((Phase.FromX + Phase.ToX) / 2, std::round(Phase.Speed));
+    FPhaseLabels->append((Phase.FromX + Phase.ToX) / 2, std::round(Phase.Y));
     if (Index > 0) {
       auto* Marker = new QLineSeries(chart());
       Marker->setPen(QPen(MarkerColor, 1, Qt::DashLine));
@@ -245,6 +213,10 @@ void TSpeedChart::ShowPhases(const std::vector<TChartPhase>& Phases) {
 }
 
 void TSpeedChart::SpanPhaseMarkers() {
+  for (QLineSeries* Knee : FKnees) {
+    const double X = Knee->at(0).x();
+    Knee->replace({QPointF(X, 0), QPointF(X, AxisY->max())});
+  }
   for (QLineSeries* Marker : FPhaseMarkers) {
     const double X = Marker->at(0).x();
     Marker->replace({QPointF(X, 0), QPointF(X, AxisY->max())});
@@ -262,14 +234,11 @@ void TSpeedChart::ClearPhases() {
     }
   }
   FPhaseMarkers.clear();
-  FPhases.clear();
   FPhaseSteps = nullptr;
   FPhaseLabels = nullptr;
 }
 
 void TSpeedChart::ClearTemperature() {
-  FTemperaturePoints.clear();
-  FTemperaturePoints.shrink_to_fit();
   if (FTemperatureSeries) {
     chart()->removeSeries(FTemperatureSeries);
     delete FTemperatureSeries;
@@ -281,8 +250,8 @@ void TSpeedChart::ClearTemperature() {
 }
 
 void TSpeedChart::AddReadPoint(double X, double Y) {
-  TakeIntoRange(X);
-  FReadPoints.emplace_back(X, Y);
+  TakeIntoRange(FChoices.XAxis == TChartXAxis::Left ? X : WrittenGiBAt(ReadPoints().size()));
+  FModel.AddRead(X, Y);
   FDirty = true;
   if (!FReadSeries->isVisible()) {
     ShowReadSeries(true);
@@ -295,10 +264,9 @@ void TSpeedChart::ShowReadSeries(bool Shown) {
 }
 
 void TSpeedChart::Clear() {
-  FPoints.clear();
-  FPoints.shrink_to_fit();
-  FReadPoints.clear();
-  FReadPoints.shrink_to_fit();
+  FModel.ClearCurrent();
+  ClearKnees();
+  ClearTimeline();
   FZoomed = false;
   FSpeedSeries->clear();
   ClearPhases();
@@ -308,11 +276,191 @@ void TSpeedChart::Clear() {
   FDirty = false;
 }
 
+void TSpeedChart::StartPass() {
+  ClearPhases();
+  ClearTemperature();
+  FModel.StartPass();
+  Clear();
+  DrawBackdrop();
+}
+
+void TSpeedChart::OverlayRun(const std::string& Name, const TRunResult& Run) {
+  FModel.AddOverlay(Name, Run);
+  DrawBackdrop();
+}
+
+void TSpeedChart::ClearOverlays() {
+  FModel.ClearOverlays();
+  DrawBackdrop();
+}
+
+void TSpeedChart::SetRunResult(const TRunResult& Run) {
+  FModel.TakeResult(Run);
+  DrawKnees();
+  DrawTimeline();
+}
+
+void TSpeedChart::ClearTimeline() {
+  if (FTimeline != nullptr) {
+    chart()->removeSeries(FTimeline);
+    delete FTimeline;
+    FTimeline = nullptr;
+  }
+}
+
+void TSpeedChart::DrawTimeline() {
+  ClearTimeline();
+  if (!FChoices.Timeline) {
+    return;
+  }
+  const std::vector<TPlotPoint> Points = TimelineOf(FModel.Current(), FChoices.XAxis);
+  if (Points.empty()) {
+    return;
+  }
+  FTimeline = new QLineSeries(chart());
+  FTimeline->setName(tr("1% 구간 처리량"));
+  FTimeline->setPen(QPen(ColourOf(CurveColour(TCurveKind::Timeline, 0, false)), 2));
+  FTimeline->replace(Drawn(Points));
+  AddToChart(FTimeline, AxisY, true);
+}
+
+void TSpeedChart::ClearKnees() {
+  for (QLineSeries* Series : FKnees) {
+    chart()->removeSeries(Series);
+    delete Series;
+  }
+  FKnees.clear();
+}
+
+void TSpeedChart::DrawKnees() {
+  ClearKnees();
+  for (const TPlotKnee& Knee : FModel.Knees(FChoices.XAxis)) {
+    auto* Series = new QLineSeries(chart());
+    Series->setName(QString::fromStdString(Knee.Label));
+    Series->setPen(QPen(QColor(34, 34, 34), 1.5, Qt::DashDotLine));
+    Series->append(Knee.X, 0);
+    Series->append(Knee.X, AxisY->max());
+    AddToChart(Series, AxisY, true);
+    FKnees.push_back(Series);
+  }
+}
+
+void TSpeedChart::SetChoices(const TChartChoices& Choices) {
+  if (Choices == FChoices) {
+    return;
+  }
+  const bool NewAxis = Choices.XAxis != FChoices.XAxis;
+  FChoices = Choices;
+  DrawTimeline();
+  if (NewAxis) {
+    const bool Left = FChoices.XAxis == TChartXAxis::Left;
+    AxisX->setReverse(Left);
+    AxisX->setTitleText(Left ? tr("남은 용량 (%)") : tr("쓴 용량 (GiB)"));
+    FTicksX = {};
+    MeasureData();
+    ClearPhases();
+    DrawPhases();
+    DrawKnees();
+    DrawBackdrop();
+    FZoomed = false;
+    FitAxisToData();
+  }
+  Refresh();
+}
+
+void TSpeedChart::ResetZoom() {
+  FZoomed = false;
+  FitAxisToData();
+  Refresh();
+}
+
+void TSpeedChart::MeasureData() {
+  const std::vector<TPlotPoint> Writes = OnChosenAxis(Points());
+  const std::vector<TPlotPoint> Reads = OnChosenAxis(ReadPoints());
+  bool Any = false;
+  for (const auto* List : {&Writes, &Reads}) {
+    for (const TPlotPoint& Point : *List) {
+      FDataMinX = Any ? std::min(FDataMinX, Point.X) : Point.X;
+      FDataMaxX = Any ? std::max(FDataMaxX, Point.X) : Point.X;
+      Any = true;
+    }
+  }
+}
+
+std::vector<TPlotPoint> TSpeedChart::OnChosenAxis(const std::vector<TPlotPoint>& Points) const {
+  if (FChoices.XAxis == TChartXAxis::Left) {
+    return Points;
+  }
+  if (&Points == &FModel.Current().Writes) {
+    return OnAxis(FModel.Current(), Points, TChartXAxis::Written);
+  }
+  // Reads go through the blocks in the order written; the temperatures stand at their writes.
+  std::vector<TPlotPoint> Moved = Points;
+  const bool Reads = &Points == &FModel.Current().Reads;
+  for (std::size_t Index = 0; Index < Moved.size(); ++Index) {
+    Moved[Index].X = Reads ? WrittenGiBAt(Index) : FModel.Current().WrittenAtLeft(Moved[Index].X);
+  }
+  return Moved;
+}
+
+void TSpeedChart::DrawBackdrop() {
+  for (QLineSeries* Series : FBackdrop) {
+    chart()->removeSeries(Series);
+    delete Series;
+  }
+  FBackdrop.clear();
+  FBackdropMaxX = 0.0;
+  const auto Add = [this](const TChartPass& Pass, const QString& Name, TCurveKind Kind,
+                          std::size_t Rank) {
+    auto* Series = new QLineSeries(chart());
+    // A backdrop needs no more points than a wide screen has columns.
+    const std::vector<TPlotPoint> Points =
+        ThinnedForColumns(OnAxis(Pass, Pass.Writes, FChoices.XAxis), 2000);
+    if (!Points.empty()) {
+      FBackdropMaxX = std::max(FBackdropMaxX, Points.back().X);
+    }
+    Series->replace(Drawn(Points));
+    Series->setName(Name);
+    QColor Colour = ColourOf(CurveColour(Kind, Rank, true));
+    Colour.setAlpha(170);
+    Series->setPen(QPen(Colour, 1, Kind == TCurveKind::Overlay ? Qt::DashLine : Qt::SolidLine));
+    // Behind the running pass: inserted before it, so that it is drawn over them.
+    chart()->addSeries(Series);
+    Series->attachAxis(AxisX);
+    Series->attachAxis(AxisY);
+    FBackdrop.push_back(Series);
+  };
+  std::size_t Rank = 0;
+  for (const TChartPass& Pass : FModel.Earlier()) {
+    Add(Pass, QString::fromStdString(TChartModel::PassLabel(Pass)), TCurveKind::Pass, Rank++);
+  }
+  Rank = 0;
+  for (const auto& [Name, Pass] : FModel.Overlays()) {
+    Add(Pass,
+        QCoreApplication::translate("TChartOverlay", "%1 %2회차")
+            .arg(QString::fromStdString(Name))
+            .arg(Pass.Number),
+        TCurveKind::Overlay, Rank++);
+  }
+  if (!FBackdrop.empty() && !FModel.LeftOutNote().empty()) {
+    // The passes left out, said in the legend after pass 1's entry.
+    FBackdrop.front()->setName(FBackdrop.front()->name() + QStringLiteral(" (") +
+                               QString::fromStdString(FModel.LeftOutNote()) + QStringLiteral(")"));
+  }
+  Refresh();
+}
+
 void TSpeedChart::FitAxisToData() {
-  if (FPoints.empty() && FReadPoints.empty()) {
+  if (Points().empty() && ReadPoints().empty()) {
     return;
   }
   FZoomed = false;
+  if (FChoices.XAxis == TChartXAxis::Written) {
+    // From nothing written to the longest pass shown: a running pass grows into the earlier
+    // ones' length.
+    SetVisibleRange(0.0, std::max(FDataMaxX, FBackdropMaxX));
+    return;
+  }
   SetVisibleRange(FDataMinX, FDataMaxX);
 }
 
@@ -358,27 +506,33 @@ void TSpeedChart::Refresh() {
   if (!FZoomed) {
     FitAxisToData();
   }
-  QList<QPointF> Thinned;
-  double MaxY = 0;
   const int Columns = static_cast<int>(chart()->plotArea().width());
-  ThinToColumns(FPoints, AxisX->min(), AxisX->max(), Columns, Thinned, MaxY);
-  FSpeedSeries->replace(Thinned);
+  const double MinX = AxisX->min();
+  const double MaxX = AxisX->max();
+  std::vector<TPlotPoint> Thinned = ThinnedForColumns(OnChosenAxis(Points()), Columns, MinX, MaxX);
+  double MaxY = MaxYOf(Thinned);
+  FSpeedSeries->replace(Drawn(Thinned));
   FSpeedSeries->setPointsVisible(Thinned.size() == 1);  // one write draws no line: show a dot
-  if (!FReadPoints.empty()) {
-    double MaxReadY = 0;
-    ThinToColumns(FReadPoints, AxisX->min(), AxisX->max(), Columns, Thinned, MaxReadY);
-    FReadSeries->replace(Thinned);
+  if (!ReadPoints().empty()) {
+    Thinned = ThinnedForColumns(OnChosenAxis(ReadPoints()), Columns, MinX, MaxX);
+    FReadSeries->replace(Drawn(Thinned));
     FReadSeries->setPointsVisible(Thinned.size() == 1);
-    MaxY = std::max(MaxY, MaxReadY);
+    MaxY = std::max(MaxY, MaxYOf(Thinned));
+  }
+  // The speed axis reaches the earlier passes and the loaded results too.
+  for (const QLineSeries* Series : FBackdrop) {
+    for (const QPointF& Point : Series->points()) {
+      MaxY = std::max(MaxY, Point.y());
+    }
   }
   int Ticks = 5;
-  AxisY->setRange(0, NiceAxisMax(std::max(MaxY, FOverlayMaxY), Ticks));
+  AxisY->setRange(0, NiceAxisMax(MaxY, Ticks));
   AxisY->setTickCount(Ticks);
   SpanPhaseMarkers();
   if (FTemperatureSeries) {
-    double MaxTemperature = 0;
-    ThinToColumns(FTemperaturePoints, AxisX->min(), AxisX->max(), Columns, Thinned, MaxTemperature);
-    FTemperatureSeries->replace(Thinned);
+    Thinned = ThinnedForColumns(OnChosenAxis(FModel.Current().Temperatures), Columns, MinX, MaxX);
+    const double MaxTemperature = MaxYOf(Thinned);
+    FTemperatureSeries->replace(Drawn(Thinned));
     FTemperatureSeries->setPointsVisible(Thinned.size() == 1);
     int TemperatureTicks = 5;
     AxisTemperature->setRange(0, NiceAxisMax(MaxTemperature, TemperatureTicks));
@@ -391,6 +545,7 @@ void TSpeedChart::RefreshHorizontalLine(bool IsEnd, double Level) {
     FitAxisToData();
     FDirty = true;
   }
+  FModel.SetHalfAverage(Level);
   FHorizontalLine->replace({QPointF(AxisX->min(), Level), QPointF(AxisX->max(), Level)});
   if (!FHorizontalLine->isVisible()) {
     FHorizontalLine->setVisible(true);
@@ -401,9 +556,14 @@ void TSpeedChart::RefreshHorizontalLine(bool IsEnd, double Level) {
 }
 
 void TSpeedChart::ZoomAt(double X, double Factor) {
-  if ((FPoints.empty() && FReadPoints.empty()) || FDataMaxX <= FDataMinX) {
+  if ((Points().empty() && ReadPoints().empty()) || FDataMaxX <= FDataMinX) {
     return;
   }
+  // The range a zoom stays on: the data's, which on the written axis starts at nothing written
+  // and reaches the longest pass shown.
+  const double DataMinX = FChoices.XAxis == TChartXAxis::Written ? 0.0 : FDataMinX;
+  const double DataMaxX =
+      FChoices.XAxis == TChartXAxis::Written ? std::max(FDataMaxX, FBackdropMaxX) : FDataMaxX;
   const double Min = AxisX->min();
   const double Max = AxisX->max();
   X = std::clamp(X, Min, Max);
@@ -412,17 +572,17 @@ void TSpeedChart::ZoomAt(double X, double Factor) {
   if (NewMax - NewMin < MinimumRangeX) {
     return;
   }
-  if (NewMax - NewMin >= FDataMaxX - FDataMinX) {
+  if (NewMax - NewMin >= DataMaxX - DataMinX) {
     FitAxisToData();
   } else {
     // Keep the range on the data: shift it back inside, width unchanged.
-    if (NewMin < FDataMinX) {
-      NewMax += FDataMinX - NewMin;
-      NewMin = FDataMinX;
+    if (NewMin < DataMinX) {
+      NewMax += DataMinX - NewMin;
+      NewMin = DataMinX;
     }
-    if (NewMax > FDataMaxX) {
-      NewMin -= NewMax - FDataMaxX;
-      NewMax = FDataMaxX;
+    if (NewMax > DataMaxX) {
+      NewMin -= NewMax - DataMaxX;
+      NewMax = DataMaxX;
     }
     FZoomed = true;
     SetVisibleRange(NewMin, NewMax);

@@ -9,6 +9,7 @@
 
 #include "forms/Axis.Ticks.h"
 #include "platform/Platform.Locale.h"
+#include "results/Chart.Model.h"
 #include "results/Chart.Phases.h"
 
 class QAbstractAxis;
@@ -18,12 +19,6 @@ class QLabel;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
-
-// Thins the points whose X lies in [MinX, MaxX] to what Columns pixel columns can show: all of
-// them when they are few, otherwise the lowest and the highest point of each column. The
-// result is sorted by ascending X. MaxY receives the largest Y of the result (0 when empty).
-void ThinToColumns(const std::vector<QPointF>& Points, double MinX, double MaxX, int Columns,
-                   QList<QPointF>& Thinned, double& MaxY);
 
 // The speed chart: speed against the remaining share of the disk, of the writes and, with
 // verification on, of the reads. It keeps every point of the pass itself, because a Qt series is
@@ -59,6 +54,7 @@ class TSpeedChart : public QChartView {
   QScatterSeries* FPhaseLabels = nullptr;   // "412 MiB/s" over the middle of each step
   std::vector<QLineSeries*> FPhaseMarkers;  // a thin vertical line where each later phase begins
 
+  // The running pass, as the presenter sends it (X: the share of the disk still free, %).
   void AddPoint(double X, double Y);
   void AddTemperature(double X, double TemperatureInC);
   void ShowPhases(const std::vector<TChartPhase>& Phases);
@@ -66,6 +62,27 @@ class TSpeedChart : public QChartView {
   // Empties the speed and read series, hides the read series and takes the temperature and
   // the phases out of the chart.
   void Clear();
+  // A new pass: the running one, when it wrote, stays behind it, faint (pass 1 and the latest
+  // few), and the chart is cleared for the new one.
+  void StartPass();
+  // Every pass of a saved run, drawn over the chart (dashed) until ClearOverlays.
+  void OverlayRun(const std::string& Name, const TRunResult& Run);
+  void ClearOverlays();
+  // The run's result so far: the passes' analysis (knees, the caption's answer), their ends.
+  void SetRunResult(const TRunResult& Run);
+  // The axis shown; the window starts with the space left.
+  void SetChoices(const TChartChoices& Choices);
+  const TChartChoices& Choices() const { return FChoices; }
+  // Back to the whole pass after zooming.
+  void ResetZoom();
+  // What the chart shows, as a model: what a saved picture is drawn from.
+  const TChartModel& Model() const { return FModel; }
+  // The throughput timeline's line, when shown (none before the pass's analysis is in).
+  QLineSeries* Timeline() const { return FTimeline; }
+  // The knees' lines of the current pass.
+  const std::vector<QLineSeries*>& Knees() const { return FKnees; }
+  // The earlier passes' and the overlays' lines, in drawing order.
+  const std::vector<QLineSeries*>& Backdrop() const { return FBackdrop; }
   // Puts the half-average line at Level across the horizontal axis and shows it; the axis is
   // first fitted to the data when it still starts at 0 or when IsEnd is set.
   void RefreshHorizontalLine(bool IsEnd, double Level);
@@ -75,16 +92,11 @@ class TSpeedChart : public QChartView {
   // the range never leaves the data.
   void ZoomAt(double X, double Factor);
 
-  const std::vector<QPointF>& Points() const { return FPoints; }
+  // The running pass's writes and reads (X: space left %), kept whole.
+  const std::vector<TPlotPoint>& Points() const { return FModel.Current().Writes; }
   // The phases shown, as ShowPhases got them; empty until then and after Clear.
-  const std::vector<TChartPhase>& Phases() const { return FPhases; }
-  const std::vector<QPointF>& ReadPoints() const { return FReadPoints; }
-  // The highest speed of curves drawn over the pass (a loaded result): the speed axis reaches
-  // it too. 0 without such curves.
-  void SetOverlayMaxY(double MaxY) {
-    FOverlayMaxY = MaxY;
-    Refresh();
-  }
+  const std::vector<TChartPhase>& Phases() const { return FModel.Current().Phases; }
+  const std::vector<TPlotPoint>& ReadPoints() const { return FModel.Current().Reads; }
   bool IsZoomed() const { return FZoomed; }
 
  protected:
@@ -104,17 +116,32 @@ class TSpeedChart : public QChartView {
   void ClearTemperature();
   void TakeIntoRange(double X);
   void ShowReadSeries(bool Shown);
+  void DrawPhases();
+  // The current pass's knees ("캐시 768MiB"), once its analysis is in: a dashed vertical line
+  // each, named in the legend.
+  void DrawKnees();
+  void ClearKnees();
+  // The analysis's throughput over each 1 % of the current pass, when chosen and known.
+  void DrawTimeline();
+  void ClearTimeline();
+  // Draws the earlier passes and the overlays again from the model, on the chosen axis.
+  void DrawBackdrop();
+  // The data's range on the chosen axis, from the model.
+  void MeasureData();
+  // Points of the running pass on the chosen axis.
+  std::vector<TPlotPoint> OnChosenAxis(const std::vector<TPlotPoint>& Points) const;
 
   const std::string FDecimalSeparator;
   TAxisTicks FTicksX;
-  std::vector<QPointF> FPoints;
-  std::vector<QPointF> FTemperaturePoints;
-  std::vector<TChartPhase> FPhases;
-  std::vector<QPointF> FReadPoints;
+  TChartModel FModel;
+  TChartChoices FChoices;
+  std::vector<QLineSeries*> FBackdrop;
+  std::vector<QLineSeries*> FKnees;
+  QLineSeries* FTimeline = nullptr;
+  double FBackdropMaxX = 0.0;  // on the written axis: the longest earlier pass or overlay
   double FDataMinX = 0;
   double FDataMaxX = 0;
   bool FDirty = false;
   bool FZoomed = false;
-  double FOverlayMaxY = 0.0;
   QTimer FRefreshTimer;
 };

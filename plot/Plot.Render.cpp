@@ -10,16 +10,21 @@
 #include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "results/Chart.Model.h"
 #include "text/Escape.Control.h"
+#include "text/Text.Catalogue.h"
 
 namespace {
 
@@ -44,17 +49,46 @@ QString Shown(const std::string& Utf8) {
   return Text(EscapeControlCharacters(Utf8));
 }
 
-// Distinct colours for the curves; red is the half-average line's alone. The current pass (or
-// the first run of a comparison) is blue; earlier passes take the others, faint.
-QColor CurveColour(std::size_t Rank, bool Faint) {
-  static const QColor Colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c),
-                                   QColor(0x94, 0x67, 0xbd), QColor(0xff, 0x7f, 0x0e),
-                                   QColor(0x8c, 0x56, 0x4b), QColor(0x17, 0xbe, 0xcf)};
-  QColor Colour = Colours[(Faint ? Rank + 1 : Rank) % std::size(Colours)];
-  if (Faint) {
-    Colour.setAlpha(90);
+QPen CurvePen(const TPlotCurve& Curve) {
+  const std::uint32_t Rgb = CurveColour(Curve.Kind, Curve.Rank, Curve.Faint);
+  QColor Colour(static_cast<int>((Rgb >> 16) & 0xff), static_cast<int>((Rgb >> 8) & 0xff),
+                static_cast<int>(Rgb & 0xff));
+  if (Curve.Faint && Curve.Kind == TCurveKind::Pass) {
+    Colour.setAlpha(190);
   }
-  return Colour;
+  QPen Pen(Colour);
+  Pen.setWidthF(Curve.Faint ? 1.2 : 1.6);
+  if (Curve.Kind == TCurveKind::Overlay) {
+    Pen.setStyle(Qt::DashLine);
+  } else if (Curve.Kind == TCurveKind::Timeline) {
+    Pen.setWidthF(2.5);
+  }
+  return Pen;
+}
+
+// A round step (1, 2 or 5 times a power of ten) that cuts Span into about Count parts.
+double RoundStep(double Span, int Count) {
+  const double Raw = Span / Count;
+  if (!(Raw > 0.0)) {
+    return 1.0;
+  }
+  const double Power = std::pow(10.0, std::floor(std::log10(Raw)));
+  for (const double Factor : {1.0, 2.0, 5.0}) {
+    if (Raw <= Factor * Power * 1.0000001) {
+      return Factor * Power;
+    }
+  }
+  return 10.0 * Power;
+}
+
+// Ticks on round values from 0 whatever the axis's ends: a top that the data sets (a
+// percentile) is no round number, and labels of 481 or 0.7 make the reader do sums.
+void RoundTicks(QValueAxis& Axis, int Count) {
+  const double Step = RoundStep(Axis.max() - Axis.min(), Count);
+  Axis.setTickType(QValueAxis::TicksDynamic);
+  Axis.setTickAnchor(0.0);
+  Axis.setTickInterval(Step);
+  Axis.setLabelFormat(Step < 1.0 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
 }
 
 struct TRange {
@@ -82,12 +116,13 @@ TRange RangeOf(const TPlotFigure& Figure) {
   if (Range.MaxX <= Range.MinX) {
     Range.MaxX = Range.MinX + 1.0;
   }
-  Range.MaxY = Range.MaxY > 0.0 ? Range.MaxY * 1.1 : 1.0;
+  Range.MaxY = Figure.YTop ? *Figure.YTop : Range.MaxY > 0.0 ? Range.MaxY * 1.1 : 1.0;
   return Range;
 }
 
-void AddLine(QChart& Chart, QValueAxis* X, QValueAxis* Y, const std::vector<TPlotPoint>& Points,
-             const QPen& Pen, const QString& Label, bool InLegend) {
+void AddLine(QChart& Chart, QAbstractAxis* X, QAbstractAxis* Y,
+             const std::vector<TPlotPoint>& Points, const QPen& Pen, const QString& Label,
+             bool InLegend) {
   auto* Series = new QLineSeries();
   QList<QPointF> Drawn;
   Drawn.reserve(static_cast<qsizetype>(Points.size()));
@@ -95,6 +130,7 @@ void AddLine(QChart& Chart, QValueAxis* X, QValueAxis* Y, const std::vector<TPlo
     Drawn.append(QPointF(Point.X, Point.Y));
   }
   Series->replace(Drawn);
+  Series->setPointsVisible(Drawn.size() == 1);
   Series->setPen(Pen);
   Series->setName(Label);
   Chart.addSeries(Series);
@@ -129,20 +165,38 @@ std::unique_ptr<QGraphicsScene> BuildScene(const TPlotFigure& Figure) {
 
   const TRange Range = RangeOf(Figure);
   auto* X = new QValueAxis();
-  auto* Y = new QValueAxis();
   X->setTitleText(Shown(Figure.XTitle));
-  Y->setTitleText(Shown(Figure.YTitle));
   X->setRange(Range.MinX, Range.MaxX);
   X->setReverse(Figure.XFalls);
-  Y->setRange(0.0, Range.MaxY);
-  Y->applyNiceNumbers();
-  if (!Figure.XFalls) {
-    X->applyNiceNumbers();
+  RoundTicks(*X, 10);
+  QAbstractAxis* Y = nullptr;
+  double YMin = 0.0;
+  if (Figure.LogY) {
+    auto* Log = new QLogValueAxis();
+    // The slowest write sets the floor, to a power of ten: a stall shows as far down as it went.
+    double Least = Range.MaxY;
+    for (const TPlotCurve& Curve : Figure.Curves) {
+      for (const TPlotPoint& Point : Curve.Points) {
+        if (Point.Y > 0.0) {
+          Least = std::min(Least, Point.Y);
+        }
+      }
+    }
+    YMin = std::pow(10.0, std::floor(std::log10(std::max(Least, 0.01))));
+    Log->setRange(YMin, std::max(Range.MaxY, YMin * 10.0));
+    Log->setLabelFormat(QStringLiteral("%g"));
+    Log->setMinorTickCount(8);
+    Y = Log;
+  } else {
+    auto* Linear = new QValueAxis();
+    Linear->setRange(0.0, Range.MaxY);
+    RoundTicks(*Linear, 6);
+    Y = Linear;
   }
-  X->setTickCount(11);
-  X->setLabelFormat(QStringLiteral("%.0f"));
-  Y->setLabelFormat(QStringLiteral("%.0f"));
-  for (QValueAxis* Axis : {X, Y}) {
+  Y->setTitleText(Shown(Figure.YTitle));
+  const double YMax =
+      Figure.LogY ? static_cast<QLogValueAxis*>(Y)->max() : static_cast<QValueAxis*>(Y)->max();
+  for (QAbstractAxis* Axis : {static_cast<QAbstractAxis*>(X), Y}) {
     QFont Font = Axis->labelsFont();
     Font.setPixelSize(14);
     Axis->setLabelsFont(Font);
@@ -159,46 +213,105 @@ std::unique_ptr<QGraphicsScene> BuildScene(const TPlotFigure& Figure) {
   }
   std::stable_partition(Order.begin(), Order.end(),
                         [&](std::size_t Index) { return Figure.Curves[Index].Faint; });
-  std::size_t FaintRank = 0;
-  std::size_t Rank = 0;
   for (const std::size_t Index : Order) {
     const TPlotCurve& Curve = Figure.Curves[Index];
-    QPen Pen(CurveColour(Curve.Faint ? FaintRank++ : Rank++, Curve.Faint));
-    Pen.setWidthF(Curve.Faint ? 1.0 : 1.5);
-    AddLine(*Chart, X, Y, ThinnedForColumns(Curve.Points, ColumnsToDraw), Pen, Shown(Curve.Label),
-            !Curve.Label.empty());
+    std::vector<TPlotPoint> Points = ThinnedForColumns(Curve.Points, ColumnsToDraw);
+    for (TPlotPoint& Point : Points) {
+      // Above the top: drawn at it (and marked below), on a log axis never under its floor.
+      Point.Y = std::clamp(Point.Y, YMin, YMax);
+    }
+    QString Label = Shown(Curve.Label);
+    AddLine(*Chart, X, Y, Points, CurvePen(Curve), Label, !Curve.Label.empty());
   }
   for (const TPlotStep& Step : Figure.Steps) {
     QPen Pen(QColor(0x33, 0x33, 0x33));
     Pen.setWidthF(2.0);
     Pen.setStyle(Qt::DashLine);
     AddLine(*Chart, X, Y, {{Step.FromX, Step.Y}, {Step.ToX, Step.Y}}, Pen, {}, false);
-    QPen Marker(QColor(0x66, 0x66, 0x66));
+    QPen Marker(QColor(0xaa, 0xaa, 0xaa));
     Marker.setWidthF(1.0);
-    AddLine(*Chart, X, Y, {{Step.FromX, 0.0}, {Step.FromX, Y->max()}}, Marker, {}, false);
+    Marker.setStyle(Qt::DotLine);
+    AddLine(*Chart, X, Y, {{Step.FromX, YMin}, {Step.FromX, YMax}}, Marker, {}, false);
+  }
+  for (const TPlotKnee& Knee : Figure.Knees) {
+    QPen Pen(QColor(0x22, 0x22, 0x22));
+    Pen.setWidthF(1.5);
+    Pen.setStyle(Qt::DashDotLine);
+    AddLine(*Chart, X, Y, {{Knee.X, YMin}, {Knee.X, YMax}}, Pen, {}, false);
   }
   if (Figure.HalfAverage) {
     QPen Pen(Qt::red);
     Pen.setWidthF(1.5);
     AddLine(*Chart, X, Y, {{Range.MinX, *Figure.HalfAverage}, {Range.MaxX, *Figure.HalfAverage}},
-            Pen, {}, false);
+            Pen, Text(Localized("평균 속도 50%")), true);
   }
-  Chart->legend()->setVisible(Figure.Curves.size() > 1);
+  if (!Figure.Clipped.empty()) {
+    auto* Marks = new QScatterSeries();
+    Marks->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    Marks->setMarkerSize(9.0);
+    // Black triangles: a shape no line has, in a colour no pass's.
+    Marks->setColor(Qt::black);
+    Marks->setBorderColor(Qt::black);
+    QList<QPointF> At;
+    for (const TPlotPoint& Point : ThinnedForColumns(Figure.Clipped, ColumnsToDraw / 4)) {
+      At.append(QPointF(Point.X, YMax));
+    }
+    Marks->replace(At);
+    Marks->setName(
+        Text(Localized("축 위로 벗어난 점 ({0})", std::to_string(Figure.Clipped.size()))));
+    Chart->addSeries(Marks);
+    Marks->attachAxis(X);
+    Marks->attachAxis(Y);
+  }
+  Chart->legend()->setVisible(Figure.Curves.size() > 1 || Figure.HalfAverage ||
+                              !Figure.Clipped.empty());
   Chart->legend()->setAlignment(Qt::AlignBottom);
   Chart->setGeometry(0, 0, Width, Height);
   Scene->setSceneRect(0, 0, Width, Height);
 
-  // The steps' labels, over the chart at their places.
+  const QRectF Plot = Chart->plotArea();
+  const auto AddText = [&](const std::string& Words, QPointF At, const QColor& Colour, bool Bold) {
+    auto* Label = Scene->addSimpleText(Shown(Words));
+    QFont Font = Label->font();
+    Font.setPixelSize(15);
+    Font.setBold(Bold);
+    Label->setFont(Font);
+    Label->setBrush(Colour);
+    // Kept inside the plot, whatever the estimate of its width said.
+    const QRectF Box = Label->boundingRect();
+    At.setX(std::clamp(At.x(), Plot.left() + 2.0, Plot.right() - Box.width() - 2.0));
+    At.setY(std::clamp(At.y(), Plot.top() + 2.0, Plot.bottom() - Box.height() - 2.0));
+    Label->setPos(At);
+    return Label;
+  };
+  // The steps' labels at their places (clear of the data and of each other, as placed).
   for (const TPlotStep& Step : Figure.Steps) {
     if (Step.Label.empty()) {
       continue;
     }
-    const QPointF At = Chart->mapToPosition(QPointF(Step.FromX, Step.Y));
-    auto* Label = Scene->addSimpleText(Shown(Step.Label));
-    QFont Font = Label->font();
+    const TPlotPoint Where = Step.LabelAt.value_or(TPlotPoint{Step.FromX, Step.Y});
+    const QPointF At = Chart->mapToPosition(QPointF(Where.X, std::clamp(Where.Y, YMin, YMax)));
+    auto* Label = AddText(Step.Label, At, QColor(0x33, 0x33, 0x33), false);
+    Label->setPos(std::clamp(At.x() - Label->boundingRect().width() / 2, Plot.left() + 2.0,
+                             Plot.right() - Label->boundingRect().width() - 2.0),
+                  Label->pos().y());
+  }
+  // The knees' labels beside their lines near the top, on the side with room.
+  for (const TPlotKnee& Knee : Figure.Knees) {
+    const QPointF At = Chart->mapToPosition(QPointF(Knee.X, YMax));
+    auto* Label = AddText(Knee.Label, At + QPointF(6.0, 4.0), QColor(0x22, 0x22, 0x22), true);
+    if (Label->pos().x() < At.x()) {
+      // Pushed left across its own line by the plot's edge: put it wholly on the left.
+      Label->setPos(At.x() - Label->boundingRect().width() - 6.0, Label->pos().y());
+    }
+  }
+  if (!Figure.Note.empty()) {
+    auto* Note = Scene->addSimpleText(Shown(Figure.Note));
+    QFont Font = Note->font();
     Font.setPixelSize(14);
-    Label->setFont(Font);
-    Label->setPos(At + QPointF(4.0, -20.0));
+    Font.setItalic(true);
+    Note->setFont(Font);
+    Note->setPos(Width - Note->boundingRect().width() - 16.0, Height - 28.0);
   }
   return Scene;
 }

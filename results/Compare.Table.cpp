@@ -390,11 +390,12 @@ std::string CompareCsv(const std::vector<TNamedRun>& Runs) {
   return Out;
 }
 
-TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs) {
+TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs, TChartXAxis Axis) {
   TPlotFigure Figure;
   Figure.Title = "Varnell: write speed of " + std::to_string(Runs.size()) + " runs";
-  Figure.XTitle = "MiB written";
-  Figure.YTitle = "MiB/s";
+  SetXAxis(Figure, Axis);
+  std::vector<std::string> Notes;
+  std::size_t Rank = 0;
   for (const TNamedRun& Named : Runs) {
     const TRunResult& Run = Named.Run;
     std::string Caption = Named.Name + ": " + DriveText(Run);
@@ -402,20 +403,33 @@ TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs) {
       Caption += ", " + Run.Passes.front().StartTime;
     }
     Figure.Caption.push_back(Caption);
-    for (const TPassResult& Pass : Run.Passes) {
-      if (Pass.WriteSeconds.empty()) {
-        continue;
+    const TChartModel Model = ChartModelOf(Run);
+    std::vector<const TChartPass*> Passes;
+    for (const TChartPass& Pass : Model.Earlier()) {
+      Passes.push_back(&Pass);
+    }
+    if (!Model.Current().Writes.empty()) {
+      Passes.push_back(&Model.Current());
+    }
+    for (const TChartPass* Pass : Passes) {
+      Figure.Curves.push_back({Named.Name + " pass " + std::to_string(Pass->Number),
+                               OnAxis(*Pass, Pass->Writes, Axis), false, TCurveKind::Pass, 0});
+      // Each curve its own colour: the first solid blue, the others from the earlier passes'.
+      Figure.Curves.back().Faint = Rank > 0;
+      Figure.Curves.back().Rank = Rank > 0 ? Rank - 1 : 0;
+      ++Rank;
+      for (TPlotKnee Knee : KneesOf(*Pass, Axis)) {
+        Knee.Label = Named.Name + " " + std::to_string(Pass->Number) + ": " + Knee.Label;
+        Figure.Knees.push_back(std::move(Knee));
       }
-      TPlotCurve Curve;
-      Curve.Label = Named.Name + " pass " + std::to_string(Pass.Number);
-      Curve.Points.reserve(Pass.WriteSeconds.size());
-      double Written = 0.0;
-      for (const double Seconds : Pass.WriteSeconds) {
-        Written += 8.0;
-        Curve.Points.push_back({Written, Seconds > 0.0 ? 8.0 / Seconds : 0.0});
-      }
-      Figure.Curves.push_back(std::move(Curve));
+    }
+    if (const std::string Note = Model.LeftOutNote(); !Note.empty()) {
+      Notes.push_back(Named.Name + ": " + Note);
     }
   }
+  for (const std::string& Note : Notes) {
+    Figure.Note += (Figure.Note.empty() ? "" : "; ") + Note;
+  }
+  ClipToPercentile(Figure);
   return Figure;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "results/Chart.Model.h"
 #include "results/Plot.Figure.h"
 #include "results/Run.Result.h"
 
@@ -101,7 +102,9 @@ std::string CompareCsv(const std::vector<TNamedRun>& Runs);
 // One cell of such a CSV.
 std::string CsvCell(const std::string& Text);
 
-// The curves of every pass of every run against MiB written, one colour each, for
+// The curves of the passes of every run (pass 1 and the latest, as a run's own chart shows
+// them) against data written or space left, one colour each, with each run's cache knee, for
 // "varnell-cli compare --plot": a pass without its write times has no curve. Its phases'
 // means are not drawn: curves of several runs are compared by their shapes.
-TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs);
+TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs,
+                          TChartXAxis Axis = TChartXAxis::Written);

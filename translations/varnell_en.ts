@@ -72,6 +72,14 @@
 <context>
     <name>TSpeedChart</name>
     <message>
+        <source>쓴 용량 (GiB)</source>
+        <translation>Data written (GiB)</translation>
+    </message>
+    <message>
+        <source>1% 구간 처리량</source>
+        <translation>Throughput over each 1%</translation>
+    </message>
+    <message>
         <source>남은 용량 (%)</source>
         <translation>Free space left (%)</translation>
     </message>
@@ -90,6 +98,22 @@
 </context>
 <context>
     <name>TfMain</name>
+    <message>
+        <source>가로축: 남은 용량 (%)</source>
+        <translation>Horizontal axis: free space left (%)</translation>
+    </message>
+    <message>
+        <source>가로축: 쓴 용량 (GiB)</source>
+        <translation>Horizontal axis: data written (GiB)</translation>
+    </message>
+    <message>
+        <source>1% 구간 처리량 보기</source>
+        <translation>Show the throughput over each 1%</translation>
+    </message>
+    <message>
+        <source>확대 되돌리기</source>
+        <translation>Reset zoom</translation>
+    </message>
     <message>
         <source>그래프 저장...</source>
         <translation>Save chart...</translation>

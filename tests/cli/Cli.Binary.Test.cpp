@@ -124,7 +124,13 @@ TEST_F(CliBinary, PlotDrawsThePassesChartAtTheEnd) {
   // The caption (an SVG splits its text into runs where the font changes).
   EXPECT_NE(Svg.find("드라이브 : "), std::string::npos);
   EXPECT_NE(Svg.find("테스트 일시 : "), std::string::npos);
-  EXPECT_EQ(Run.Errors, "");  // no word of Qt's on a terminal
+  EXPECT_NE(Svg.find("쓴 용량"), std::string::npos);  // against the data written, unless asked
+  EXPECT_EQ(Run.Errors, "");                          // no word of Qt's on a terminal
+  const TProcessResult Left = RunCliProcess({"--leave", Fill.LeaveForFourWrites(), "--plot", Image,
+                                             "--x-axis", "left", Fill.Path().string()},
+                                            Capture.Path().string());
+  ASSERT_EQ(Left.ExitCode, 0) << Left.Errors;
+  EXPECT_NE(ReadWholeFile(Image).find("남은 용량"), std::string::npos);
 
   // A folder for the image that does not exist is refused before anything is written.
   const TProcessResult Refused = RunCliProcess(

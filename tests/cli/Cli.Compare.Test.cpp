@@ -105,7 +105,7 @@ TEST_F(CliCompare, EightyColumnsWhenPipedWithTheDrivesWarningFirst) {
     const char* Pass;
   } Cases[] = {
       {"ko", "서로 다른 드라이브의 결과입니다:\n", "  1회차\n"},
-      {"en", "Results of different drives:\n", "  pass 1\n"},
+      {"en", "Results of different drives:\n", "  Pass 1\n"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Language);

@@ -177,6 +177,32 @@ TEST(CliOptions, RestsTakeWholeSecondsWhereTheyCanHappen) {
   }
 }
 
+// The chart's horizontal axis, for a run's --plot and for compare's: data written unless asked.
+TEST(CliOptions, TheChartsAxisIsDataWrittenUnlessLeftIsAsked) {
+  const struct {
+    std::vector<std::string> Arguments;
+    TChartXAxis Axis;
+  } Cases[] = {
+      {{"/a"}, TChartXAxis::Written},
+      {{"--x-axis", "left", "/a"}, TChartXAxis::Left},
+      {{"--x-axis=WRITTEN", "/a"}, TChartXAxis::Written},
+      {{"compare", "a.json"}, TChartXAxis::Written},
+      {{"compare", "a.json", "--x-axis", "left"}, TChartXAxis::Left},
+  };
+  for (const auto& Case : Cases) {
+    const TCliParseResult Result = ParseCliArguments(Case.Arguments);
+    ASSERT_TRUE(Result.Ok()) << Result.Error;
+    EXPECT_EQ(Result.Options.PlotXAxis, Case.Axis) << Case.Arguments[0];
+  }
+  for (const std::vector<std::string>& Bad :
+       {std::vector<std::string>{"--x-axis", "up", "/a"},
+        std::vector<std::string>{"compare", "a.json", "--x-axis", "time"}}) {
+    const TCliParseResult Result = ParseCliArguments(Bad);
+    EXPECT_FALSE(Result.Ok());
+    EXPECT_NE(Result.Error.find("--x-axis"), std::string::npos) << Result.Error;
+  }
+}
+
 TEST(CliOptions, HelpAndVersionNeedNoFolder) {
   EXPECT_EQ(ParseCliArguments({"-h"}).Command, TCliCommand::ShowHelp);
   EXPECT_EQ(ParseCliArguments({"--version"}).Command, TCliCommand::ShowVersion);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "report/Report.TempFolder.h"
-#include "results/Speed.Figure.h"
 #include "text/Text.Table.h"
 
 namespace {
@@ -141,33 +140,35 @@ TEST(CliTerminalView, AFailedWriteIsSaidOnceOnTheOtherStreamAndCounts) {
 
 namespace {
 
-// The picture of a repeating, verified run: the last passes, the current one last and solid,
-// then its read-back, solid too; a new pass starts its reads afresh.
-TEST(CliTerminalView, ThePictureHoldsTheLastPassesAndTheCurrentPassesReads) {
+// The picture of a repeating, verified run: pass 1 and the last passes, the current one last
+// and solid, then its read-back, solid too, and a note of the passes left out; a new pass
+// starts its reads afresh.
+TEST(CliTerminalView, ThePictureHoldsPassOneTheLastPassesAndTheCurrentPassesReads) {
   TSharedScreen Screen;
   TTerminalView View(Screen.Output, Screen.Errors, false);
   View.RecordChart();
-  for (int Pass = 1; Pass <= 5; ++Pass) {
+  for (int Pass = 1; Pass <= 7; ++Pass) {
     View.ClearChart();
     View.AddChartPoint(90.0, 100.0 * Pass);
     View.AddReadChartPoint(90.0, 50.0 * Pass);
   }
   TSetting Setting;
   const TPlotFigure Figure =
-      SpeedChartFigure(View.ChartPasses(), Setting, "2026/12/11 03:20", 100.0, View.ChartReads());
+      View.Chart().Figure({TChartXAxis::Left, false, false}, {&Setting, "2026/12/11 03:20"});
   std::vector<std::string> Labels;
   std::vector<bool> Faint;
   for (const TPlotCurve& Curve : Figure.Curves) {
     Labels.push_back(Curve.Label);
     Faint.push_back(Curve.Faint);
   }
-  EXPECT_EQ(Labels,
-            (std::vector<std::string>{"2회차", "3회차", "4회차", "5회차", "5회차 읽기 속도"}));
-  EXPECT_EQ(Faint, (std::vector<bool>{true, true, true, false, false}));
-  EXPECT_EQ(Figure.Curves.back().Points, (std::vector<TPlotPoint>{{90.0, 250.0}}));
+  EXPECT_EQ(Labels, (std::vector<std::string>{"1회차", "4회차", "5회차", "6회차", "7회차",
+                                              "7회차 읽기 속도"}));
+  EXPECT_EQ(Faint, (std::vector<bool>{true, true, true, true, false, false}));
+  EXPECT_EQ(Figure.Note, "2–3회차 생략");
+  EXPECT_EQ(Figure.Curves.back().Points, (std::vector<TPlotPoint>{{90.0, 350.0}}));
 
   View.ClearChart();
-  EXPECT_TRUE(View.ChartReads().Points.empty());
+  EXPECT_TRUE(View.Chart().Current().Reads.empty());
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST(ChartOverlay, EveryPassOverThePassAgainstTheFreeShareUntilCleared) {
   ASSERT_EQ(Lines.size(), Own + 2);
   EXPECT_EQ(Lines[Own]->name(), QStringLiteral("before.json 1회차"));
   EXPECT_EQ(Lines[Own + 1]->name(), QStringLiteral("before.json 2회차"));
-  EXPECT_EQ(Lines[Own]->points(), (QList<QPointF>{{80.0, 2000.0}, {50.0, 1000.0}, {20.0, 400.0}}));
+  // In the order of X, as every thinned curve is: the same line.
+  EXPECT_EQ(Lines[Own]->points(), (QList<QPointF>{{20.0, 400.0}, {50.0, 1000.0}, {80.0, 2000.0}}));
   EXPECT_GE(Chart.AxisY->max(), 2000.0);  // the speed axis reaches the loaded curve
 
   Chart.Clear();  // a new pass starts: the loaded run stays for comparison

@@ -54,7 +54,7 @@ TEST(ChartSave, SavedWithTheChosenKindAndAFailureIsSaid) {
   QTemporaryDir Folder;
   ASSERT_TRUE(Folder.isValid());
   TPlotFigure Figure;
-  Figure.Curves.push_back({"구간 속도", {{100.0, 50.0}, {0.0, 60.0}}, false});
+  Figure.Curves.push_back({"구간 속도", {{100.0, 50.0}, {0.0, 60.0}}, false, TCurveKind::Pass, 0});
 
   const struct {
     const char* Typed;

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "analysis/Analysis.Pass.h"
 #include "forms/Axis.Ticks.h"
 #include "forms/Speed.Chart.h"
 #include "tests/forms/Forms.Fixtures.h"
@@ -24,48 +25,52 @@ bool SortedByX(const QList<QPointF>& Points) {
                         [](const QPointF& A, const QPointF& B) { return A.x() < B.x(); });
 }
 
-TEST(ThinToColumns, FewPointsAreAllKeptInAscendingOrder) {
-  // As a pass delivers them: falling X, repeated X values.
-  const std::vector<QPointF> Points{{90, 5}, {80, 7}, {80, 3}, {70, 9}, {60, 1}};
-  QList<QPointF> Thinned;
-  double MaxY = 0;
-  ThinToColumns(Points, 60, 90, 100, Thinned, MaxY);
-  EXPECT_EQ(Thinned, (QList<QPointF>{{60, 1}, {70, 9}, {80, 7}, {80, 3}, {90, 5}}));
-  EXPECT_EQ(MaxY, 9);
-  ThinToColumns(Points, 65, 85, 100, Thinned, MaxY);  // only the visible range
-  EXPECT_EQ(Thinned, (QList<QPointF>{{70, 9}, {80, 7}, {80, 3}}));
+bool SortedByX(const std::vector<TPlotPoint>& Points) {
+  return std::is_sorted(Points.begin(), Points.end(),
+                        [](const TPlotPoint& A, const TPlotPoint& B) { return A.X < B.X; });
 }
 
-TEST(ThinToColumns, ManyPointsKeepEachColumnsLowestAndHighest) {
-  std::vector<QPointF> Points;
+bool Holds(const std::vector<TPlotPoint>& Points, const TPlotPoint& Point) {
+  return std::find(Points.begin(), Points.end(), Point) != Points.end();
+}
+
+TEST(ThinnedForColumns, FewPointsAreAllKeptInAscendingOrder) {
+  // As a pass delivers them: falling X, repeated X values.
+  const std::vector<TPlotPoint> Points{{90, 5}, {80, 7}, {80, 3}, {70, 9}, {60, 1}};
+  EXPECT_EQ(ThinnedForColumns(Points, 100, 60, 90),
+            (std::vector<TPlotPoint>{{60, 1}, {70, 9}, {80, 7}, {80, 3}, {90, 5}}));
+  // Only the visible range.
+  EXPECT_EQ(ThinnedForColumns(Points, 100, 65, 85),
+            (std::vector<TPlotPoint>{{70, 9}, {80, 7}, {80, 3}}));
+}
+
+TEST(ThinnedForColumns, ManyPointsKeepEachColumnsLowestAndHighest) {
+  std::vector<TPlotPoint> Points;
   for (int Index = 0; Index < 100000; ++Index) {
-    Points.emplace_back(100.0 - Index * 0.001, 100 + (Index * 7919) % 400);
+    Points.push_back({100.0 - Index * 0.001, 100.0 + (Index * 7919) % 400});
   }
-  Points[54321].setY(3);     // a dip
-  Points[12345].setY(9000);  // a peak
-  QList<QPointF> Thinned;
-  double MaxY = 0;
-  ThinToColumns(Points, 0, 100, 500, Thinned, MaxY);
-  EXPECT_LE(Thinned.size(), 1000);
-  EXPECT_GE(Thinned.size(), 900);
+  Points[54321].Y = 3;     // a dip
+  Points[12345].Y = 9000;  // a peak
+  const std::vector<TPlotPoint> Thinned = ThinnedForColumns(Points, 500, 0, 100);
+  EXPECT_LE(Thinned.size(), 1000u);
+  EXPECT_GE(Thinned.size(), 900u);
   EXPECT_TRUE(SortedByX(Thinned));
-  EXPECT_TRUE(Thinned.contains(Points[54321]));
-  EXPECT_TRUE(Thinned.contains(Points[12345]));
-  EXPECT_EQ(MaxY, 9000);
+  EXPECT_TRUE(Holds(Thinned, Points[54321]));
+  EXPECT_TRUE(Holds(Thinned, Points[12345]));
   // Every column shows its own extremes: no column's band is lost.
   for (int Column = 0; Column < 500; Column += 50) {
     const double Left = Column * 0.2;
     double Low = 1e9, High = -1e9;
-    for (const QPointF& Point : Points) {
-      if (Point.x() >= Left && Point.x() < Left + 0.2) {
-        Low = std::min(Low, Point.y());
-        High = std::max(High, Point.y());
+    for (const TPlotPoint& Point : Points) {
+      if (Point.X >= Left && Point.X < Left + 0.2) {
+        Low = std::min(Low, Point.Y);
+        High = std::max(High, Point.Y);
       }
     }
     EXPECT_TRUE(std::any_of(Thinned.begin(), Thinned.end(),
-                            [&](const QPointF& P) { return P.x() >= Left && P.y() == Low; }));
+                            [&](const TPlotPoint& P) { return P.X >= Left && P.Y == Low; }));
     EXPECT_TRUE(std::any_of(Thinned.begin(), Thinned.end(),
-                            [&](const QPointF& P) { return P.x() >= Left && P.y() == High; }));
+                            [&](const TPlotPoint& P) { return P.X >= Left && P.Y == High; }));
   }
 }
 
@@ -407,3 +412,62 @@ TEST_F(TSpeedChartTest, APassWithoutAnalysisDrawsAsBeforeEvenAfterOneWithIt) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Chart.grab().toImage(), Plain.grab().toImage());
 }
+
+namespace {
+
+// The chart's own interface over its model: a finished pass's result brings its knee, named
+// in the legend; the saved picture is the model's, earlier passes and knee included.
+TEST_F(TSpeedChartTest, APassResultShowsTheKneeAndTheSavedFigureComesFromTheModel) {
+  std::vector<TWriteRecord> Writes;
+  for (int Index = 0; Index < 400; ++Index) {
+    TWriteRecord Write;
+    Write.WrittenInMiB = (Index + 1) * 8;
+    Write.SpeedInMiB = Index < 96 ? 400 : 60;
+    Write.Seconds = 8.0 / Write.SpeedInMiB;
+    Writes.push_back(Write);
+  }
+  TRunResult Run;
+  Run.Passes.resize(2);
+  Run.Passes[0].Number = 1;
+  Run.Passes[1].Number = 2;
+  Run.Passes[1].Analysis = AnalysePass(Writes);
+
+  Chart.StartPass();
+  AddPass(90, 10, 400);
+  Chart.StartPass();
+  for (int Index = 0; Index < 400; ++Index) {
+    Chart.AddPoint(90.0 - 0.2 * Index, Writes[static_cast<std::size_t>(Index)].SpeedInMiB);
+  }
+  Chart.RefreshHorizontalLine(true, 40.0);
+  Chart.SetRunResult(Run);
+  ASSERT_EQ(Chart.Knees().size(), 1u);
+  EXPECT_EQ(Chart.Knees()[0]->name(), QStringLiteral("캐시 768MiB"));
+  EXPECT_DOUBLE_EQ(Chart.Knees()[0]->at(0).x(), 90.0 - 0.2 * 95);
+  EXPECT_TRUE(InLegend(Chart, Chart.Knees()[0]));
+  ASSERT_EQ(Chart.Backdrop().size(), 1u);
+  EXPECT_EQ(Chart.Backdrop()[0]->name(), QStringLiteral("1회차"));
+
+  TSetting Setting;
+  const TPlotFigure Figure = Chart.Model().Figure(Chart.Choices(), {&Setting, "-"});
+  ASSERT_EQ(Figure.Curves.size(), 2u);
+  EXPECT_EQ(Figure.Curves[0].Label, "1회차");
+  EXPECT_EQ(Figure.Curves[1].Points.size(), 400u);
+  EXPECT_EQ(Figure.HalfAverage, 40.0);
+  ASSERT_EQ(Figure.Knees.size(), 1u);
+  EXPECT_EQ(Figure.Knees[0].Label, "캐시 768MiB");
+
+  // On the written axis the knee moves to 0.75 GiB, and the analysis's throughput over each
+  // 1 % shows when chosen; a new pass takes both away.
+  EXPECT_EQ(Chart.Timeline(), nullptr);
+  Chart.SetChoices({TChartXAxis::Written, false, true});
+  EXPECT_DOUBLE_EQ(Chart.Knees()[0]->at(0).x(), 0.75);
+  ASSERT_NE(Chart.Timeline(), nullptr);
+  EXPECT_EQ(Chart.Timeline()->count(), 200);  // a step over each 1 %
+  EXPECT_DOUBLE_EQ(Chart.Timeline()->points().last().x(), 400 * 8.0 / 1024);
+  EXPECT_TRUE(InLegend(Chart, Chart.Timeline()));
+  Chart.StartPass();
+  EXPECT_TRUE(Chart.Knees().empty());
+  EXPECT_EQ(Chart.Timeline(), nullptr);
+}
+
+}  // namespace

@@ -32,7 +32,6 @@
 
 #include "engine/Tester.Thread.h"
 #include "fakes/Forwarding.TesterPlatform.h"
-#include "forms/Chart.EarlierPasses.h"
 #include "forms/Forms.Main.h"
 #include "forms/Qt.Dispatcher.h"
 #include "forms/Setting.Sources.h"
@@ -186,7 +185,7 @@ TEST_F(TEndToEndTest, APassFillsTheFolderLogsEverythingAndDeletesItsFiles) {
   EXPECT_TRUE(Window->FHorizontalLine->isVisible());
   EXPECT_GT(Window->FHorizontalLine->at(0).y(), 0);
   for (std::size_t Index = 1; Index < Writes; ++Index) {
-    EXPECT_LE(Window->cLog->Points()[Index].x(), Window->cLog->Points()[Index - 1].x());
+    EXPECT_LE(Window->cLog->Points()[Index].X, Window->cLog->Points()[Index - 1].X);
   }
 
   // Both lists hold the whole pass; the log file holds the same lines, at the path as chosen.
@@ -407,13 +406,15 @@ TEST_F(TEndToEndTest, ARepeatingRunKeepsItsEarlierPassesOnTheChartAndInItsResult
   ASSERT_FALSE(Window->HasTester());
   QCoreApplication::processEvents();
 
-  EXPECT_EQ(EarlierPassCount(*Window->cLog), 3);
   const std::size_t Passes = Window->RunResult()->Passes.size();
+  // Pass 1 and the three before the last one.
+  EXPECT_EQ(Window->cLog->Backdrop().size(), Passes > 4 ? 4u : Passes - 1);
   QStringList Legend;
   for (QAbstractSeries* Series : Window->cLog->chart()->series()) {
     Legend << Series->name();
   }
-  // The three passes before the last one, by number.
+  // Pass 1 and the three passes before the last one, by number.
+  EXPECT_TRUE(Legend.filter(QStringLiteral("1회차")).size() >= 1);
   for (std::size_t Pass = Passes - 3; Pass < Passes; ++Pass) {
     EXPECT_TRUE(Legend.contains(QStringLiteral("%1회차").arg(Pass)))
         << Legend.join(QLatin1Char(',')).toStdString();
@@ -475,7 +476,7 @@ TEST_F(TEndToEndTest, VerificationCatchesAFakeDriveInTheWindow) {
   EXPECT_EQ(Window->cLog->Points().size(), 7U);
   ASSERT_EQ(Window->cLog->ReadPoints().size(), 7U);
   for (std::size_t Index = 0; Index < 7; ++Index) {
-    EXPECT_EQ(Window->cLog->ReadPoints()[Index].x(), Window->cLog->Points()[Index].x());
+    EXPECT_EQ(Window->cLog->ReadPoints()[Index].X, Window->cLog->Points()[Index].X);
   }
   EXPECT_TRUE(Window->cLog->FReadSeries->isVisible());
   EXPECT_EQ(Window->cLog->FReadSeries->name(), QStringLiteral("읽기 속도"));

@@ -3,18 +3,25 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtCharts/QAbstractAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <cstdlib>
+#include <memory>
 
+#include "analysis/Analysis.Pass.h"
 #include "forms/Forms.Language.h"
 #include "forms/Forms.Main.h"
 #include "forms/Forms.Setting.h"
 #include "forms/Speed.Chart.h"
 #include "forms/Tester.Starter.h"
+#include "report/Tester.View.h"
 #include "tests/forms/Forms.Fixtures.h"
 #include "text/Text.Catalogue.h"
 
@@ -126,6 +133,98 @@ TEST_P(TLanguageTest, TheMainWindowItsChartAndItsReportLinesSpeakTheLanguage) {
   EXPECT_EQ(Window.bIdle->text(), English() ? QStringLiteral("Pause") : QStringLiteral("일시정지"));
   // The core's texts follow the same choice.
   EXPECT_EQ(Localized("속도 : {0}", "5MiB/s"), English() ? "Speed : 5MiB/s" : "속도 : 5MiB/s");
+}
+
+// A repeating run's chart as the window shows it, in the language chosen: pass 1 kept behind
+// the latest passes with a note of those left out, the cache's knee named, the axis of data
+// written chosen from the menu's choice. With VARNELL_SCREENSHOT_DIR set the window is also
+// kept as a picture there.
+TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
+  int FactoryCalls = 0;
+  TfMain Window(OneDrive(), NoTester(FactoryCalls));
+  QCoreApplication::removePostedEvents(&Window, WM_OPEN_SETTING);
+  Window.resize(1200, 800);
+  Window.show();
+  TTesterView& View = Window.View();
+  std::vector<TWriteRecord> Writes;
+  TRunResult Run;
+  for (std::int32_t Pass = 1; Pass <= 6; ++Pass) {
+    View.ClearChart();
+    Writes.clear();
+    for (int Index = 0; Index < 600; ++Index) {
+      TWriteRecord Write;
+      Write.WrittenInMiB = (Index + 1) * 8;
+      // Pass 1 has the fresh drive's cache of 768 MiB; later passes are slower throughout.
+      const double Level = Pass == 1 && Index < 96 ? 420.0 : 70.0 - 4.0 * Pass;
+      Write.SpeedInMiB = static_cast<std::int32_t>(Level + (Index * 7919) % 23 - 11);
+      Write.Seconds = 8.0 / Write.SpeedInMiB;
+      Writes.push_back(Write);
+      View.AddChartPoint(95.0 - 0.15 * Index, Write.SpeedInMiB);
+    }
+    View.RefreshHorizontalLine(true, 30.0);
+    TPassResult Result;
+    Result.Number = Pass;
+    Result.Analysis = AnalysePass(Writes);
+    Result.End = Pass == 6 ? TPassEnd::Cancelled : TPassEnd::Completed;
+    Run.Passes.push_back(Result);
+    View.SetRunResult(std::make_shared<const TRunResult>(Run));
+  }
+  QCoreApplication::processEvents();
+  QStringList Legend;
+  for (const QLegendMarker* Marker : Window.cLog->chart()->legend()->markers()) {
+    if (Marker->isVisible()) {
+      Legend << Marker->label();
+    }
+  }
+  const QStringList Expected =
+      English() ? QStringList{QStringLiteral("Pass 1 (pass 2 left out)"), QStringLiteral("Pass 3"),
+                              QStringLiteral("Pass 4"), QStringLiteral("Pass 5")}
+                : QStringList{QStringLiteral("1회차 (2회차 생략)"), QStringLiteral("3회차"),
+                              QStringLiteral("4회차"), QStringLiteral("5회차")};
+  for (const QString& Entry : Expected) {
+    EXPECT_TRUE(Legend.contains(Entry)) << Legend.join(QLatin1Char(',')).toStdString();
+  }
+  // Pass 1's cache stays marked while later passes run.
+  ASSERT_EQ(Window.cLog->Knees().size(), 1u);
+  EXPECT_EQ(Window.cLog->Knees()[0]->name(), English() ? QStringLiteral("Pass 1 cache 768MiB")
+                                                       : QStringLiteral("1회차 캐시 768MiB"));
+  const char* Shots = std::getenv("VARNELL_SCREENSHOT_DIR");
+  const auto Keep = [&](const char* Name) {
+    if (Shots != nullptr) {
+      QCoreApplication::processEvents();
+      Window.grab().save(
+          QDir(QString::fromUtf8(Shots))
+              .filePath(QStringLiteral("window-%1-%2.png")
+                            .arg(QString::fromLatin1(GetParam()), QString::fromLatin1(Name))));
+    }
+  };
+  Keep("left");
+  Window.cLog->SetChoices({TChartXAxis::Written, false, false});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Window.cLog->AxisX->titleText(),
+            English() ? QStringLiteral("Data written (GiB)") : QStringLiteral("쓴 용량 (GiB)"));
+  Keep("written");
+
+  // The pass that has the knee is the current one: its knee is named in the legend.
+  View.ClearChart();
+  Writes.resize(0);
+  for (int Index = 0; Index < 400; ++Index) {
+    TWriteRecord Write;
+    Write.WrittenInMiB = (Index + 1) * 8;
+    Write.SpeedInMiB = Index < 96 ? 400 : 60;
+    Write.Seconds = 8.0 / Write.SpeedInMiB;
+    Writes.push_back(Write);
+    View.AddChartPoint(95.0 - 0.2 * Index, Write.SpeedInMiB);
+  }
+  TPassResult Last;
+  Last.Number = 7;
+  Last.Analysis = AnalysePass(Writes);
+  Run.Passes.push_back(Last);
+  View.SetRunResult(std::make_shared<const TRunResult>(Run));
+  ASSERT_EQ(Window.cLog->Knees().size(), 2u);
+  EXPECT_EQ(Window.cLog->Knees()[0]->name(),
+            English() ? QStringLiteral("cache 768MiB") : QStringLiteral("캐시 768MiB"));
+  Keep("knee");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TLanguageTest, testing::Values("ko", "en"));

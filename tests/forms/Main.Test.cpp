@@ -2,10 +2,13 @@
 
 #include <csignal>
 
+#include <QCategoryAxis>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -164,6 +167,53 @@ TEST_F(TMainWindowTest, ViewWritesLabelsListsAndChart) {
   EXPECT_EQ(Window->cLog->Points().size(), 2u);
   View.ClearChart();
   EXPECT_TRUE(Window->cLog->Points().empty());
+}
+
+// Picks the chart menu's entry Text, checking that it is enabled as Enabled says.
+void ChooseFromChartMenu(TfMain& Window, const QString& Text, bool Enabled = true) {
+  WhenModalShown<QMenu>([Text, Enabled](QMenu* Menu) {
+    for (QAction* Action : Menu->actions()) {
+      if (Action->text() == Text) {
+        EXPECT_EQ(Action->isEnabled(), Enabled) << Text.toStdString();
+        if (Enabled) {
+          Menu->setActiveAction(Action);
+          QTest::keyClick(Menu, Qt::Key_Return);
+          return;
+        }
+      }
+    }
+    Menu->close();
+  });
+  Window.ShowChartMenu(QPoint(10, 10));
+}
+
+TEST_F(TMainWindowTest, TheChartMenuChoosesTheAxisAndResetsTheZoom) {
+  TSpeedChart& Chart = *Window->cLog;
+  for (int Index = 0; Index < 1000; ++Index) {
+    Chart.AddPoint(90.0 - Index * 0.08, 100.0);
+  }
+  Chart.Refresh();
+  ChooseFromChartMenu(*Window, QStringLiteral("확대 되돌리기"), false);  // nothing zoomed
+
+  ChooseFromChartMenu(*Window, QStringLiteral("가로축: 쓴 용량 (GiB)"));
+  EXPECT_EQ(Chart.Choices().XAxis, TChartXAxis::Written);
+  EXPECT_FALSE(Chart.AxisX->isReverse());
+  EXPECT_EQ(Chart.AxisX->titleText(), QStringLiteral("쓴 용량 (GiB)"));
+  // 1000 writes of 8 MiB: the axis runs from nothing written to 7.8125 GiB.
+  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 0.0);
+  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 1000 * 8.0 / 1024);
+  EXPECT_DOUBLE_EQ(Chart.FSpeedSeries->points().last().x(), 1000 * 8.0 / 1024);
+
+  Chart.ZoomAt(4.0, 0.5);
+  ASSERT_TRUE(Chart.IsZoomed());
+  ChooseFromChartMenu(*Window, QStringLiteral("확대 되돌리기"));
+  EXPECT_FALSE(Chart.IsZoomed());
+  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 1000 * 8.0 / 1024);
+
+  ChooseFromChartMenu(*Window, QStringLiteral("가로축: 남은 용량 (%)"));
+  EXPECT_TRUE(Chart.AxisX->isReverse());
+  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 90.0);
+  EXPECT_EQ(Chart.AxisX->titleText(), QStringLiteral("남은 용량 (%)"));
 }
 
 TEST_F(TMainWindowTest, ErrorOfAWriteIsShownInAMessageBox) {

@@ -69,7 +69,9 @@ Cases=(
   "varnell-cli --quiet $Scratch/m|$Scratch/mnt"
   "varnell-cli --version |"
   "varnell-cli comp|compare"
-  "varnell-cli compare --|--csv --help --plot"
+  "varnell-cli compare --|--csv --help --plot --x-axis"
+  "varnell-cli compare a.json --x-axis |left written"
+  "varnell-cli --x-axis l|left"
   "varnell-cli compare $Scratch/mnt/saved/|$Scratch/mnt/saved/run.json"
   "varnell-cli compare a.json --plot $Scratch/mnt/saved/c|$Scratch/mnt/saved/chart.svg"
 )

@@ -55,7 +55,7 @@ TPlotFigure TwoPasses() {
     }
     Figure.Curves.push_back(Curve);
   }
-  Figure.Steps = {{100.0, 75.0, 880.0, "850MiB/s"}, {75.0, 0.0, 120.0, "120MiB/s"}};
+  Figure.Steps = {{100.0, 75.0, 880.0, "850MiB/s", {}}, {75.0, 0.0, 120.0, "120MiB/s", {}}};
   Figure.HalfAverage = 160.0;
   return Figure;
 }

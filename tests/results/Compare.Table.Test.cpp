@@ -143,7 +143,7 @@ TEST(CompareTable, TooWideForTheTerminalStacksOneBlockARun) {
       EXPECT_NE(Stacked.find(Drift), std::string::npos);
       EXPECT_NE(Stacked.find("-25.0%"), std::string::npos) << Stacked;
       EXPECT_NE(Stacked.find("-98.6%"), std::string::npos) << Stacked;
-      EXPECT_NE(Stacked.find(std::string(Language) == "ko" ? "  3회차\n" : "  pass 3\n"),
+      EXPECT_NE(Stacked.find(std::string(Language) == "ko" ? "  3회차\n" : "  Pass 3\n"),
                 std::string::npos)
           << Stacked;
     }
@@ -232,7 +232,7 @@ TEST(CompareTable, DriftNeedsABaseAboveZero) {
 
 namespace {
 
-TEST(CompareFigure, OneCurveAPassAgainstMiBWritten) {
+TEST(CompareFigure, OneCurveAPassAgainstDataWritten) {
   TNamedRun Before{"before.json", {}};
   Before.Run.Drive.Model = "Flash Disk";
   Before.Run.Passes = {Pass(1, 400, 4096)};
@@ -245,8 +245,15 @@ TEST(CompareFigure, OneCurveAPassAgainstMiBWritten) {
   const TPlotFigure Figure = CompareFigure({Before, After});
   ASSERT_EQ(Figure.Curves.size(), 2u);
   EXPECT_EQ(Figure.Curves[0].Label, "before.json pass 1");
-  EXPECT_EQ(Figure.Curves[0].Points,
-            (std::vector<TPlotPoint>{{8.0, 800.0}, {16.0, 400.0}, {24.0, 100.0}}));
+  EXPECT_EQ(
+      Figure.Curves[0].Points,
+      (std::vector<TPlotPoint>{{8.0 / 1024, 800.0}, {16.0 / 1024, 400.0}, {24.0 / 1024, 100.0}}));
+  EXPECT_EQ(Figure.XTitle, "쓴 용량 (GiB)");
+  // Or against the share left, as the window draws a run.
+  const TPlotFigure Left = CompareFigure({Before, After}, TChartXAxis::Left);
+  EXPECT_TRUE(Left.XFalls);
+  EXPECT_EQ(Left.Curves[1].Points,
+            (std::vector<TPlotPoint>{{Pass(2, 500, 512).RemainPctFirst, 200.0}}));
   EXPECT_EQ(Figure.Curves[1].Label, "after.json pass 2");
   EXPECT_EQ(Figure.Caption,
             (std::vector<std::string>{"before.json: Flash Disk, 2026-12-10T12:13:05+09:00",
