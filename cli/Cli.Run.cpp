@@ -381,8 +381,8 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   std::vector<TDriveOutcome> Outcomes;
   for (TDriveRun& Drive : Drives) {
     const std::string End = EndedState(Drive);
-    const int Code = FinishDrive(Drive, Metrics.get(), Errors, SavePlot, StartedAt,
-                                 Options.PlotXAxis, Several);
+    const int Code =
+        FinishDrive(Drive, Metrics.get(), Errors, SavePlot, StartedAt, Options.PlotXAxis, Several);
     ExitCode = WorseExitCode(ExitCode, Code);
     Outcomes.push_back({Drive.Plan.Label, Drive.View->RunResult().get(), End});
   }
