@@ -217,6 +217,11 @@ void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInM
   // Here on the worker, not in the GUI thread's turn: a long pass takes a while to analyse.
   TPassAnalysis Analysis = AnalysePass(FWrites, FTestSetting.NeedCache, FRecoveryRest);
   StampPassEnd();
+  if (FWritesCsv && Analysis.Figures &&
+      !FWritesCsv->AppendTimeline(FPassNumber, Analysis.Figures->Timeline.PerSecond,
+                                  Analysis.Figures->Timeline.PerPercent)) {
+    ShowWritesCsvError();
+  }
   const std::vector<std::string> AnalysisLines = AnalysisReportLines(Analysis, FDecimalSeparator);
   std::vector<TChartPhase> Phases = ChartPhases(FWrites, Analysis);
   RecordPass(MakePassResult(SlowPercent, std::move(Analysis)));

@@ -37,6 +37,8 @@ constexpr std::size_t CloseFieldCount = 5;
 const char* const CloseFieldNames[FieldCount] = {"close",   "pass", "index", "written_mib",
                                                  "seconds", "",     ""};
 constexpr std::string_view CloseKind = "close,";
+// A line of a pass's timeline: figures computed from the writes, which a reader skips.
+constexpr std::string_view TimelineKind = "timeline,";
 
 // A field as an error quotes it: its start only (a field can be megabytes long), with control
 // characters escaped (it goes to a terminal).
@@ -218,6 +220,20 @@ void AppendReadsCsvLine(std::string& Out, std::int32_t PassNumber, std::int32_t 
   Out.append(Line, Cursor);
 }
 
+void AppendTimelineCsvLine(std::string& Out, std::int32_t PassNumber, std::string_view Unit,
+                           std::int32_t At, double MiBPerSecond) {
+  char Line[WritesCsvMaxLine];
+  char* const End = Line + sizeof Line;
+  char* Cursor = Line;
+  Cursor = std::copy(TimelineKind.begin(), TimelineKind.end(), Cursor);
+  Put(Cursor, End, PassNumber, ',');
+  Cursor = std::copy(Unit.begin(), Unit.end(), Cursor);
+  *Cursor++ = ',';
+  Put(Cursor, End, At, ',');
+  Put(Cursor, End, MiBPerSecond, '\n');
+  Out.append(Line, Cursor);
+}
+
 void AppendClosesCsvLine(std::string& Out, std::int32_t PassNumber, std::int32_t WriteIndex,
                          const TWriteRecord& Write, double Seconds) {
   char Line[WritesCsvMaxLine];
@@ -311,6 +327,12 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
   }
   if (Line.substr(0, CloseKind.size()) == CloseKind) {
     AddClose(TLineReader(FLineNumber, Line, CloseFieldNames, CloseFieldCount), FPass);
+    return;
+  }
+  if (Line == WritesCsvTimelineHeader || Line.substr(0, TimelineKind.size()) == TimelineKind) {
+    if (!FPass) {
+      throw TWritesCsvError(FLineNumber, "a timeline line does not follow the writes of a pass");
+    }
     return;
   }
   if (Line == WritesCsvReadHeader) {

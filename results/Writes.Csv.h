@@ -25,6 +25,12 @@
 // (the flush and the close), which counts in the throughput as the writes' own times do:
 //   close,pass,index,written_mib,seconds
 // index and written_mib those of the write it followed.
+// At the end of each pass (after its reads), its throughput over time as the analysis finds it
+// (the result file's throughput_per_second_mib_s and throughput_per_percent_mib_s):
+//   timeline,pass,second,at,mib_s    at = 0, 1, ...: the MiB/s of the whole second from "at" on
+//   timeline,pass,percent,at,mib_s   at = 1 ... 100: the MiB/s of the 1 % of the MiB ending there
+// the file's first such line after a header line of its own (WritesCsvTimelineHeader). A
+// reader of the writes may skip them: they are figures computed from the lines before.
 
 inline constexpr std::string_view WritesCsvHeader =
     "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c";
@@ -35,6 +41,9 @@ inline constexpr std::string_view WritesCsvOldHeader =
 // The read lines' own header: "kind" is the first column, "read" on every read line.
 inline constexpr std::string_view WritesCsvReadHeader =
     "kind,pass,index,read_mib,remain_pct,seconds,mib_s";
+
+// The timeline lines' own header: "kind" is "timeline" on every such line.
+inline constexpr std::string_view WritesCsvTimelineHeader = "kind,pass,unit,at,mib_s";
 
 // Appends the write's line, with its LF, to Out. Allocates nothing when Out has room for
 // WritesCsvMaxLine more bytes.
@@ -48,6 +57,10 @@ void AppendReadsCsvLine(std::string& Out, std::int32_t Pass, std::int32_t Index,
 // The close that followed the write Write of index WriteIndex, which waited Seconds.
 void AppendClosesCsvLine(std::string& Out, std::int32_t Pass, std::int32_t WriteIndex,
                          const TWriteRecord& Write, double Seconds);
+
+// One value of a pass's timeline; Unit "second" or "percent".
+void AppendTimelineCsvLine(std::string& Out, std::int32_t Pass, std::string_view Unit,
+                           std::int32_t At, double MiBPerSecond);
 
 // A line that is not a write of the format: its number (from 1) and what is wrong, as
 // "line 7: seconds "abc" is not a number".

@@ -76,3 +76,32 @@ bool TWritesCsvFile::Flush() {
   FBuffer.clear();  // keeps the capacity
   return Written;
 }
+
+bool TWritesCsvFile::AppendTimeline(std::int32_t Pass, const std::vector<double>& PerSecond,
+                                    const std::vector<double>& PerPercent) {
+  bool Written = true;
+  // Written out whenever the longest line might no longer fit, so the buffer never grows.
+  const auto MakeRoom = [&](std::size_t Bytes) {
+    if (FBuffer.size() + Bytes > BufferBytes) {
+      Written = Flush() && Written;
+    }
+  };
+  if (!FTimelineHeaderWritten && (!PerSecond.empty() || !PerPercent.empty())) {
+    FTimelineHeaderWritten = true;
+    MakeRoom(WritesCsvTimelineHeader.size() + 1);
+    FBuffer += WritesCsvTimelineHeader;
+    FBuffer += '\n';
+  }
+  for (std::size_t Second = 0; Second < PerSecond.size(); ++Second) {
+    MakeRoom(WritesCsvMaxLine);
+    AppendTimelineCsvLine(FBuffer, Pass, "second", static_cast<std::int32_t>(Second),
+                          PerSecond[Second]);
+  }
+  for (std::size_t Percent = 0; Percent < PerPercent.size(); ++Percent) {
+    MakeRoom(WritesCsvMaxLine);
+    AppendTimelineCsvLine(FBuffer, Pass, "percent", static_cast<std::int32_t>(Percent + 1),
+                          PerPercent[Percent]);
+  }
+  // At the pass's end the lines go out at once, as the writes' do.
+  return Flush() && Written;
+}

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "analysis/Analysis.Write.h"
 #include "platform/Platform.LogFile.h"
@@ -42,6 +43,11 @@ class TWritesCsvFile {
   // its index counts the reads of each pass from 1; the first of the file comes after the
   // reads' header. False as for Append.
   bool AppendRead(std::int32_t Pass, const TWriteRecord& Read);
+  // A finished pass's throughput second by second and per 1 % of its MiB (the analysis's
+  // timeline), after its reads; the first of the file after the timeline's header. Written out
+  // at once. False as for Append.
+  bool AppendTimeline(std::int32_t Pass, const std::vector<double>& PerSecond,
+                      const std::vector<double>& PerPercent);
   // Writes out the lines held back. False when the system refused them.
   bool Flush();
   // The system's code for the last write-out that failed, 0 when none did.
@@ -56,5 +62,6 @@ class TWritesCsvFile {
   std::int32_t FIndex = 0;
   std::int32_t FReadPass = 0;
   std::int32_t FReadIndex = 0;
-  bool FReadHeaderWritten = false;  // once, before the file's first read line
+  bool FReadHeaderWritten = false;      // once, before the file's first read line
+  bool FTimelineHeaderWritten = false;  // likewise for the timeline
 };

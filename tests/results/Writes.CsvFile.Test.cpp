@@ -66,6 +66,45 @@ TEST(WritesCsvFile, ReadLinesHaveTheirOwnHeaderOnce) {
             (std::vector<TPassWrites>{{1, Writes, Reads}, {2, Writes, Reads}}));
 }
 
+// Each pass ends with its throughput over time, after its reads: a header once, the seconds
+// then the percents; a reader of the writes skips them and finds the same passes.
+TEST(WritesCsvFile, EachPassEndsWithItsTimelineWhichReadersSkip) {
+  TTempFolder Folder;
+  const std::string Path = Folder.File("timeline.csv");
+  const std::vector<TWriteRecord> Writes = TCurve(6).Steady(2, 400, 0.35);
+  const std::vector<TWriteRecord> Reads = TCurve(7).Steady(2, 300, 0.35);
+  {
+    TWritesCsvFile File(Path);
+    for (const std::int32_t Pass : {1, 2}) {
+      for (const TWriteRecord& Write : Writes) {
+        ASSERT_TRUE(File.Append(Pass, Write));
+      }
+      for (const TWriteRecord& Read : Reads) {
+        ASSERT_TRUE(File.AppendRead(Pass, Read));
+      }
+      ASSERT_TRUE(File.AppendTimeline(Pass, {410.5, 390.25}, {400.0, 0.125}));
+    }
+    // Written out at once: the pass's end must not wait for the next pass's lines.
+    EXPECT_NE(ReadBytes(Path).find("timeline,2,percent,2,0.125\n"), std::string::npos);
+  }
+  const std::string Text = ReadBytes(Path);
+  const std::string Header = std::string(WritesCsvTimelineHeader) + "\n";
+  const std::size_t At = Text.find(Header);
+  ASSERT_NE(At, std::string::npos) << Text;
+  EXPECT_EQ(Text.find(Header, At + 1), std::string::npos) << "once only: " << Text;
+  EXPECT_EQ(Text.compare(At + Header.size(), 105,
+                         "timeline,1,second,0,410.5\ntimeline,1,second,1,390.25\n"
+                         "timeline,1,percent,1,400\ntimeline,1,percent,2,0.125\n"),
+            0)
+      << Text;
+  EXPECT_LT(Text.rfind("read,1,"), At) << "after the pass's reads";
+  EXPECT_EQ(ParseWritesCsv(Text),
+            (std::vector<TPassWrites>{{1, Writes, Reads}, {2, Writes, Reads}}));
+  // A timeline belongs to a pass before it.
+  EXPECT_THROW(ParseWritesCsv(std::string(WritesCsvHeader) + "\ntimeline,1,second,0,5\n"),
+               TWritesCsvError);
+}
+
 TEST(WritesCsvFile, LongPassGoesOutInPiecesAndReadsBackWhole) {
   TTempFolder Folder;
   const std::string Path = Folder.File("long.csv");
