@@ -120,6 +120,12 @@ void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
          "draw the chart of the run into IMAGE at its end\n(.svg or .png), without a display")
       ->type_name("IMAGE");
   AddXAxisOption(App, Options.PlotXAxis);
+  App.add_flag("--log-scale", Options.PlotLogY,
+               "draw the chart's speed axis logarithmic: a slow\ndrive's curve beside a fast "
+               "cache stays readable");
+  App.add_flag("--timeline", Options.PlotTimeline,
+               "draw the throughput over each 1 % of the pass\nbeside the single writes (a "
+               "bursty drive's\ntrue speed)");
   App.add_option("--metrics", Options.MetricsPath,
                  "Prometheus metrics of the run (text format, for the\n"
                  "node exporter's textfile folder: name it *.prom),\n"
@@ -500,6 +506,13 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Arguments) {
     Result.Error = FinishFill(*App, Typed, Result.Options);
     if (Result.Error.empty() && App->count("--plot") > 0) {
       Result.Error = ImagePathError("--plot", Result.Options.PlotPath);
+    }
+    // The chart's choices shape --plot's picture: without one they would be ignored unsaid.
+    for (const char* Choice : {"--x-axis", "--log-scale", "--timeline"}) {
+      if (Result.Error.empty() && App->count(Choice) > 0 && App->count("--plot") == 0) {
+        Result.Error =
+            std::string(Choice) + " shapes the chart that --plot draws: give --plot IMAGE";
+      }
     }
     if (Result.Error.empty() && App->count("--metrics") > 0 && Result.Options.MetricsPath.empty()) {
       Result.Error = "--metrics needs a file name";

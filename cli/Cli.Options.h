@@ -30,7 +30,9 @@ struct TCliOptions {
   std::string PlotPath;  // the chart drawn at the end, when asked for
   // --x-axis of --plot (here and for compare): data written, or space left as the window has it.
   TChartXAxis PlotXAxis = TChartXAxis::Written;
-  std::string MetricsPath;  // the Prometheus metrics of the run, when asked for
+  bool PlotLogY = false;      // --log-scale: the speed axis logarithmic
+  bool PlotTimeline = false;  // --timeline: the throughput over each 1 % drawn as well
+  std::string MetricsPath;    // the Prometheus metrics of the run, when asked for
   // The language of the report and log lines: "ko" or a catalogue's language.
   std::string Language;
 };

@@ -196,8 +196,8 @@ std::string PlotRefusal(const std::string& PlotPath, const TPlotSaver& SavePlot)
 // The end of one drive's run once its worker has ended: its metrics' last state, its chart,
 // and its exit code.
 int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
-                const TPlotSaver& SavePlot, const std::string& StartedAt, TChartXAxis XAxis,
-                bool Several) {
+                const TPlotSaver& SavePlot, const std::string& StartedAt,
+                const TChartChoices& Choices, bool Several) {
   const TSetting& Setting = Drive.Plan.Setting;
   TTerminalView& View = *Drive.View;
   const auto Error = Drive.Worker->Error();
@@ -224,7 +224,7 @@ int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
   }
   bool PlotFailed = false;
   if (Draws) {
-    const TPlotFigure Figure = View.Chart().Figure({XAxis, false, false}, {&Setting, StartedAt});
+    const TPlotFigure Figure = View.Chart().Figure(Choices, {&Setting, StartedAt});
     // The drawing is renamed over the held file, which Windows refuses while it is open: let
     // go of it first. A file this run created as a placeholder goes; one that was there stays
     // until the finished drawing replaces it, and stays as it was if drawing fails.
@@ -382,7 +382,8 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   for (TDriveRun& Drive : Drives) {
     const std::string End = EndedState(Drive);
     const int Code =
-        FinishDrive(Drive, Metrics.get(), Errors, SavePlot, StartedAt, Options.PlotXAxis, Several);
+        FinishDrive(Drive, Metrics.get(), Errors, SavePlot, StartedAt,
+                    {Options.PlotXAxis, Options.PlotLogY, Options.PlotTimeline}, Several);
     ExitCode = WorseExitCode(ExitCode, Code);
     Outcomes.push_back({Drive.Plan.Label, Drive.View->RunResult().get(), End});
   }

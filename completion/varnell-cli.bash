@@ -88,7 +88,7 @@ _varnell_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --rest
-            --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --x-axis --metrics --label --quiet --lang --help --version' -- "$cur"))
+            --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --x-axis --log-scale --timeline --metrics --label --quiet --lang --help --version' -- "$cur"))
         return
     fi
 

@@ -184,8 +184,8 @@ TEST(CliOptions, TheChartsAxisIsDataWrittenUnlessLeftIsAsked) {
     TChartXAxis Axis;
   } Cases[] = {
       {{"/a"}, TChartXAxis::Written},
-      {{"--x-axis", "left", "/a"}, TChartXAxis::Left},
-      {{"--x-axis=WRITTEN", "/a"}, TChartXAxis::Written},
+      {{"--x-axis", "left", "--plot", "c.png", "/a"}, TChartXAxis::Left},
+      {{"--x-axis=WRITTEN", "--plot", "c.svg", "/a"}, TChartXAxis::Written},
       {{"compare", "a.json"}, TChartXAxis::Written},
       {{"compare", "a.json", "--x-axis", "left"}, TChartXAxis::Left},
   };
@@ -201,6 +201,20 @@ TEST(CliOptions, TheChartsAxisIsDataWrittenUnlessLeftIsAsked) {
     EXPECT_FALSE(Result.Ok());
     EXPECT_NE(Result.Error.find("--x-axis"), std::string::npos) << Result.Error;
   }
+  const TCliParseResult Both =
+      ParseCliArguments({"--plot", "c.png", "--log-scale", "--timeline", "/a"});
+  ASSERT_TRUE(Both.Ok()) << Both.Error;
+  EXPECT_TRUE(Both.Options.PlotLogY);
+  EXPECT_TRUE(Both.Options.PlotTimeline);
+  EXPECT_FALSE(ParseCliArguments({"--plot", "c.png", "/a"}).Options.PlotLogY);
+  // Without --plot a choice of the chart would change nothing: said, not ignored.
+  for (const char* Choice : {"--log-scale", "--timeline"}) {
+    const TCliParseResult Alone = ParseCliArguments({Choice, "/a"});
+    EXPECT_NE(Alone.Error.find(std::string(Choice) + " shapes the chart that --plot draws"),
+              std::string::npos)
+        << Alone.Error;
+  }
+  EXPECT_FALSE(ParseCliArguments({"--x-axis", "left", "/a"}).Ok());
 }
 
 TEST(CliOptions, HelpAndVersionNeedNoFolder) {

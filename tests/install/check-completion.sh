@@ -52,7 +52,7 @@ Cases=(
   "varnell-cli --st|--step"
   "varnell-cli --lab|--label"
   "varnell-cli --label |"
-  "varnell-cli --l|--label --lang --leave --log"
+  "varnell-cli --l|--label --lang --leave --log --log-scale"
   "varnell-cli --lang |en ko"
   "varnell-cli --detailed|--detailed-log"
   "varnell-cli -s |0.1 1 10"
