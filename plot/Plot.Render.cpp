@@ -88,7 +88,9 @@ void RoundTicks(QValueAxis& Axis, int Count) {
   Axis.setTickType(QValueAxis::TicksDynamic);
   Axis.setTickAnchor(0.0);
   Axis.setTickInterval(Step);
-  Axis.setLabelFormat(Step < 1.0 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+  // As many decimals as the step has: at 0.05 GiB a step, one would print 0.1 twice.
+  const int Decimals = Step < 1.0 ? static_cast<int>(-std::floor(std::log10(Step) + 1e-9)) : 0;
+  Axis.setLabelFormat(QStringLiteral("%.") + QString::number(Decimals) + QStringLiteral("f"));
 }
 
 struct TRange {

@@ -97,6 +97,31 @@ TEST(SavePlot, PngAndSvgShowTheCurvesAndTheCaption) {
   }
 }
 
+// A short fill against data written: the axis's labels step by 0.05 GiB and say so, never
+// "0.1" twice.
+TEST(SavePlot, SmallStepsGetTheDecimalsThatTellThemApart) {
+  EnsurePlotApplication();
+  QTemporaryDir Folder;
+  ASSERT_TRUE(Folder.isValid());
+  TPlotFigure Figure;
+  Figure.XTitle = "GiB";
+  Figure.YTitle = "MiB/s";
+  TPlotCurve Curve;
+  Curve.Label = "pass 1";
+  for (int Write = 1; Write <= 44; ++Write) {
+    Curve.Points.push_back({Write * 8.0 / 1024.0, 2000.0});
+  }
+  Figure.Curves.push_back(Curve);
+  const std::string Svg = Folder.filePath("small.svg").toStdString();
+  ASSERT_EQ(SavePlot(Figure, Svg), "");
+  QFile File(QString::fromStdString(Svg));
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Text = File.readAll();
+  for (const char* Label : {">0.05<", ">0.10<", ">0.15<", ">0.30<"}) {
+    EXPECT_TRUE(Text.contains(Label)) << Label;
+  }
+}
+
 // A folder or drive named with control characters or bytes that are not UTF-8: the SVG stays
 // well-formed XML and shows them as the report does.
 TEST(SavePlot, ControlCharactersInNamesLeaveTheSvgWellFormed) {
