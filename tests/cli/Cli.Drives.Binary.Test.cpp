@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 
+#include "Test.Lines.h"
 #include "cli/Cli.FillTarget.h"
 #include "cli/Cli.Process.h"
 #include "engine/Scratch.Volume.h"
@@ -29,15 +30,6 @@ std::vector<std::string> TestFiles(const fs::path& Folder) {
   }
   std::sort(Names.begin(), Names.end());
   return Names;
-}
-
-std::vector<std::string> SplitLines(const std::string& Text) {
-  std::vector<std::string> Lines;
-  std::istringstream Stream(Text);
-  for (std::string Line; std::getline(Stream, Line);) {
-    Lines.push_back(Line);
-  }
-  return Lines;
 }
 
 // The row of the final table that begins with Label, as cells.

@@ -8,6 +8,7 @@
 
 #include "cli/Cli.FillTarget.h"
 #include "cli/Cli.Process.h"
+#include "report/Report.TempFolder.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ std::string OnState(const std::map<std::string, std::string>& Sample) {
   return On;
 }
 
-std::vector<std::string> Names(const fs::path& Folder) {
-  std::vector<std::string> Result;
-  for (const auto& Entry : fs::directory_iterator(Folder)) {
-    Result.push_back(Entry.path().filename().string());
-  }
-  std::sort(Result.begin(), Result.end());
-  return Result;
-}
-
 class CliMetricsBinary : public ::testing::Test {
  protected:
   TScratchFolder Capture;
@@ -78,7 +70,7 @@ TEST_F(CliMetricsBinary, AFinishedRunLeavesItsFiguresMarkedDone) {
     EXPECT_NE(ReadWholeFile(Metrics()).find("label=\"" + Fill.Path().filename().string() + "\""),
               std::string::npos);
   }
-  EXPECT_EQ(Names(Textfiles.Path()), std::vector<std::string>{"varnell.prom"});
+  EXPECT_EQ(NamesIn(Textfiles.Path()), std::vector<std::string>{"varnell.prom"});
 }
 
 TEST_F(CliMetricsBinary, ACancelledRunShowsItsProgressThenItsCancel) {
@@ -106,7 +98,7 @@ TEST_F(CliMetricsBinary, ACancelledRunShowsItsProgressThenItsCancel) {
   EXPECT_EQ(OnState(After), "cancelled");
   EXPECT_GE(std::stoll(After.at("varnell_written_bytes_total")),
             std::stoll(During.at("varnell_written_bytes_total")));
-  EXPECT_EQ(Names(Textfiles.Path()), std::vector<std::string>{"varnell.prom"});
+  EXPECT_EQ(NamesIn(Textfiles.Path()), std::vector<std::string>{"varnell.prom"});
 }
 
 TEST_F(CliMetricsBinary, ARefusedRunMakesNoFileAndAForeignFileIsNeverReplaced) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "Test.Lines.h"
 #include "cli/Cli.FillTarget.h"
 #include "cli/Cli.Process.h"
 #include "report/Analysis.Report.h"
@@ -16,15 +17,6 @@
 #include "text/Report.Rule.h"
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& Text) {
-  std::vector<std::string> Lines;
-  std::istringstream Stream(Text);
-  for (std::string Line; std::getline(Stream, Line);) {
-    Lines.push_back(Line);
-  }
-  return Lines;
-}
 
 // The value of the report line "Name : value"; fails the test when there is none.
 std::string ValueOf(const std::vector<std::string>& Lines, const std::string& Name) {

@@ -9,35 +9,22 @@
 
 #include "engine/Scratch.Volume.h"
 #include "platform/Platform.FileReplace.h"
+#include "report/Report.TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Names(const fs::path& Folder) {
-  std::vector<std::string> Result;
-  for (const auto& Entry : fs::directory_iterator(Folder)) {
-    Result.push_back(Entry.path().filename().string());
-  }
-  std::sort(Result.begin(), Result.end());
-  return Result;
-}
-
 TEST(LinuxFileReplace, ReplacesTheNameAndLeavesNoTemporaryFile) {
   TScratchFolder Folder;
   const fs::path File = Folder.Path() / "m.prom";
   ASSERT_EQ(Platform::ReplaceFileContents(File.string(), "first\n"), 0);
-  EXPECT_EQ(Contents(File), "first\n");
+  EXPECT_EQ(ReadBytes(File), "first\n");
   // A reader that holds the old file keeps reading the old contents whole.
   std::ifstream Reader(File, std::ios::binary);
   ASSERT_EQ(Platform::ReplaceFileContents(File.string(), "second, longer\n"), 0);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Reader), {}), "first\n");
-  EXPECT_EQ(Contents(File), "second, longer\n");
+  EXPECT_EQ(ReadBytes(File), "second, longer\n");
   // A link at the name is replaced; what it pointed to is untouched.
   const fs::path Target = Folder.Path() / "target.txt";
   std::ofstream(Target) << "keep";
@@ -45,8 +32,8 @@ TEST(LinuxFileReplace, ReplacesTheNameAndLeavesNoTemporaryFile) {
   fs::create_symlink(Target, File);
   ASSERT_EQ(Platform::ReplaceFileContents(File.string(), "third\n"), 0);
   EXPECT_FALSE(fs::is_symlink(File));
-  EXPECT_EQ(Contents(Target), "keep");
-  EXPECT_EQ(Names(Folder.Path()), (std::vector<std::string>{"m.prom", "target.txt"}));
+  EXPECT_EQ(ReadBytes(Target), "keep");
+  EXPECT_EQ(NamesIn(Folder.Path()), (std::vector<std::string>{"m.prom", "target.txt"}));
   EXPECT_EQ(Platform::ReplaceFileContents((Folder.Path() / "no/m.prom").string(), "x"), ENOENT);
   EXPECT_EQ(Platform::RemoveFile(File.string()), 0);
   EXPECT_EQ(Platform::RemoveFile(File.string()), ENOENT);
@@ -58,8 +45,8 @@ TEST(LinuxFileReplace, AFullFolderKeepsTheOldFileAndNoPart) {
   const fs::path File = Small.Path() / "m.prom";
   ASSERT_EQ(Platform::ReplaceFileContents(File.string(), "old\n"), 0);
   EXPECT_EQ(Platform::ReplaceFileContents(File.string(), std::string(1 << 20, 'x')), ENOSPC);
-  EXPECT_EQ(Contents(File), "old\n");
-  EXPECT_EQ(Names(Small.Path()), std::vector<std::string>{"m.prom"});
+  EXPECT_EQ(ReadBytes(File), "old\n");
+  EXPECT_EQ(NamesIn(Small.Path()), std::vector<std::string>{"m.prom"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "Test.Lines.h"
 #include "text/Text.Catalogue.h"
 #include "text/Text.Table.h"
 
@@ -33,15 +34,6 @@ TPassResult Pass(std::int32_t Number, std::int64_t Mean, std::optional<std::int6
   Figures.Slowest1s = TSlowestWindow{12.6, 100.0};
   if (CacheMiB) {
     Figures.Cache = TCacheFigures{*CacheMiB, 1400.5, 120.5};
-  }
-  return Result;
-}
-
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  std::istringstream Stream(Text);
-  for (std::string Line; std::getline(Stream, Line);) {
-    Result.push_back(Line);
   }
   return Result;
 }
@@ -78,7 +70,7 @@ std::vector<TNamedRun> BeforeAndAfter() {
 
 TEST(CompareTable, EveryPassOfEveryRunWithItsDrifts) {
   const TLanguageScope English("en");
-  const std::vector<std::string> Table = Lines(CompareTable(BeforeAndAfter()));
+  const std::vector<std::string> Table = SplitLines(CompareTable(BeforeAndAfter()));
   ASSERT_EQ(Table.size(), 6u);
   using TRow = std::vector<std::string>;
   EXPECT_EQ(Cells(Table[0]), (TRow{"RUN", "DRIVE", "PASS", "THROUGHPUT MiB/s", "MEAN MiB/s",
@@ -100,7 +92,7 @@ TEST(CompareTable, EveryPassOfEveryRunWithItsDrifts) {
 
 // Korean, the program's own language, by default: the titles and the words of the cells.
 TEST(CompareTable, TitlesAndWordsInTheTextLanguage) {
-  const std::vector<std::string> Table = Lines(CompareTable(BeforeAndAfter()));
+  const std::vector<std::string> Table = SplitLines(CompareTable(BeforeAndAfter()));
   EXPECT_EQ(Cells(Table[0]), (std::vector<std::string>{
                                  "실행", "드라이브", "회차", "처리량 MiB/s", "평균 MiB/s", "캐시",
                                  "캐시 내 MiB/s", "캐시 이후 MiB/s", "마지막 MiB/s", "느린 쓰기 %",
@@ -120,7 +112,7 @@ TEST(CompareTable, TooWideForTheTerminalStacksOneBlockARun) {
     const std::string Wide = CompareTable(Runs);
     EXPECT_EQ(CompareTable(Runs, 300), Wide);
     std::size_t WideWidth = 0;
-    for (const std::string& Line : Lines(Wide)) {
+    for (const std::string& Line : SplitLines(Wide)) {
       WideWidth = std::max(WideWidth, DisplayWidth(Line));
     }
     ASSERT_GT(WideWidth, 80u) << Wide;
@@ -129,7 +121,7 @@ TEST(CompareTable, TooWideForTheTerminalStacksOneBlockARun) {
     for (const std::size_t Width : {std::size_t{80}, std::size_t{60}}) {
       SCOPED_TRACE(Width);
       const std::string Stacked = CompareTable(Runs, Width);
-      const std::vector<std::string> StackedLines = Lines(Stacked);
+      const std::vector<std::string> StackedLines = SplitLines(Stacked);
       for (const std::string& Line : StackedLines) {
         EXPECT_LE(DisplayWidth(Line), Width) << Line;
       }
@@ -148,8 +140,8 @@ TEST(CompareTable, TooWideForTheTerminalStacksOneBlockARun) {
           << Stacked;
     }
     // Too narrow for two figures a line: one a line, still every one.
-    const std::vector<std::string> Narrow = Lines(CompareTable(Runs, 30));
-    const std::vector<std::string> At80 = Lines(CompareTable(Runs, 80));
+    const std::vector<std::string> Narrow = SplitLines(CompareTable(Runs, 30));
+    const std::vector<std::string> At80 = SplitLines(CompareTable(Runs, 80));
     EXPECT_GT(Narrow.size(), At80.size());
   }
 }
@@ -205,10 +197,10 @@ TEST(DrivesTable, ARowForEachDriveWithItsLastPass) {
   CutShort.Passes = {Pass(1, 100, 16, TPassEnd::Cancelled)};
   CutShort.Passes[0].Verify.emplace().Complete = false;
 
-  const std::vector<std::string> Table = Lines(DrivesTable({{"usb0", &Verified, "done"},
-                                                            {"usb1", &Damaged, "damaged"},
-                                                            {"sd", &CutShort, "cancelled"},
-                                                            {"nvme", nullptr, "refused"}}));
+  const std::vector<std::string> Table = SplitLines(DrivesTable({{"usb0", &Verified, "done"},
+                                                                 {"usb1", &Damaged, "damaged"},
+                                                                 {"sd", &CutShort, "cancelled"},
+                                                                 {"nvme", nullptr, "refused"}}));
   ASSERT_EQ(Table.size(), 5u);
   using TRow = std::vector<std::string>;
   EXPECT_EQ(Cells(Table[0]),

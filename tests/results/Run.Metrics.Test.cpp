@@ -1,5 +1,6 @@
 // The metrics in the Prometheus text format: names, units, label escaping, the state set, and
 // the figures of an ended pass in bytes.
+#include "Test.Lines.h"
 #include "results/Run.Metrics.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,10 @@ TDriveMetrics Drive(const std::string& Label, TDriveState State) {
   return Drive;
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  std::istringstream Stream(Text);
-  for (std::string Line; std::getline(Stream, Line);) {
-    Result.push_back(Line);
-  }
-  return Result;
-}
-
 // The samples of the text: "name{labels}" -> value.
 std::map<std::string, std::string> Samples(const std::string& Text) {
   std::map<std::string, std::string> Result;
-  for (const std::string& Line : Lines(Text)) {
+  for (const std::string& Line : SplitLines(Text)) {
     if (!Line.empty() && Line[0] != '#') {
       const std::size_t Space = Line.rfind(' ');
       Result[Line.substr(0, Space)] = Line.substr(Space + 1);
@@ -111,7 +103,7 @@ TEST(RunMetrics, EveryFamilyIsDeclaredOnceAndNamedByTheRules) {
   std::set<std::string> Declared;
   std::string Current;
   std::string CurrentType;
-  for (const std::string& Line : Lines(Text)) {
+  for (const std::string& Line : SplitLines(Text)) {
     std::smatch Match;
     if (std::regex_match(Line, Match, Help)) {
       EXPECT_TRUE(Declared.insert(Match[1]).second) << "declared twice: " << Line;
