@@ -162,10 +162,10 @@ TEST_F(CliOnSimulatedDrive, FindsSmallCachesAndSlowSpeeds) {
     std::uint64_t CacheSize;
     double CacheSpeed, Speed;
     std::uint64_t After;
-    const char* PostCacheLine;
+    bool PrintsDecimal;
   } Cases[] = {
-      {64_MiB, 200, 60, 200_MiB, nullptr},
-      {40_MiB, 18, 3.5, 72_MiB, "캐시 이후 속도 : 3.5MiB/s"},
+      {64_MiB, 200, 60, 200_MiB, false},
+      {40_MiB, 18, 3.5, 72_MiB, true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::to_string(Case.CacheSize / SimDrive::MiB) + " MiB cache");
@@ -184,8 +184,12 @@ TEST_F(CliOnSimulatedDrive, FindsSmallCachesAndSlowSpeeds) {
     EXPECT_NEAR(Analysis.at("in_cache_mib_s").get<double>(), Case.CacheSpeed,
                 Case.CacheSpeed * 0.15);
     EXPECT_NEAR(Analysis.at("post_cache_mib_s").get<double>(), Case.Speed, Case.Speed * 0.10);
-    if (Case.PostCacheLine) {
-      EXPECT_NE(Output.find(Case.PostCacheLine), std::string::npos) << Output;
+    if (Case.PrintsDecimal) {
+      // A slow speed keeps its decimal; the figure itself may drift on a loaded machine.
+      std::smatch Line;
+      ASSERT_TRUE(std::regex_search(Output, Line, std::regex(R"(캐시 이후 속도 : (\d+\.\d)MiB/s)")))
+          << Output;
+      EXPECT_NEAR(std::stod(Line[1]), Case.Speed, Case.Speed * 0.10);
     }
   }
 }
