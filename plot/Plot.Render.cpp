@@ -175,7 +175,7 @@ std::unique_ptr<QGraphicsScene> BuildScene(const TPlotFigure& Figure) {
   double YMin = 0.0;
   if (Figure.LogY) {
     auto* Log = new QLogValueAxis();
-    // The slowest write sets the floor, to a power of ten: a stall shows as far down as it went.
+    // The slowest write sets the floor (see LogRangeOf).
     double Least = Range.MaxY;
     for (const TPlotCurve& Curve : Figure.Curves) {
       for (const TPlotPoint& Point : Curve.Points) {
@@ -184,8 +184,9 @@ std::unique_ptr<QGraphicsScene> BuildScene(const TPlotFigure& Figure) {
         }
       }
     }
-    YMin = std::pow(10.0, std::floor(std::log10(std::max(Least, 0.01))));
-    Log->setRange(YMin, std::max(Range.MaxY, YMin * 10.0));
+    const TLogRange Decades = LogRangeOf(Least, Range.MaxY);
+    YMin = Decades.Floor;
+    Log->setRange(Decades.Floor, Decades.Top);
     Log->setLabelFormat(QStringLiteral("%g"));
     Log->setMinorTickCount(8);
     Y = Log;

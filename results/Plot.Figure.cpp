@@ -117,6 +117,14 @@ double PercentileTop(const std::vector<TPlotCurve>& Curves, double Floor) {
   return std::max(std::min(Top, Highest), Floor * 1.1);
 }
 
+TLogRange LogRangeOf(double LeastPositive, double Highest) {
+  TLogRange Range;
+  const double Least = LeastPositive > 0.0 ? LeastPositive : Highest;
+  Range.Floor = std::pow(10.0, std::floor(std::log10(std::max(Least, 0.01))));
+  Range.Top = std::max(Highest, Range.Floor * 10.0);
+  return Range;
+}
+
 void ClipToPercentile(TPlotFigure& Figure) {
   double Floor = Figure.HalfAverage.value_or(0.0);
   for (const TPlotStep& Step : Figure.Steps) {

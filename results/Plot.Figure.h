@@ -76,6 +76,16 @@ std::vector<TPlotPoint> ThinnedForColumns(const std::vector<TPlotPoint>& Curve, 
 // half-average, the phases' levels) and never above the highest point. 0 without points.
 double PercentileTop(const std::vector<TPlotCurve>& Curves, double Floor);
 
+// A logarithmic speed axis from Floor to Top: the floor is the power of ten at or below the
+// slowest positive speed (Highest when there is none; 0.01 MiB/s at least), so that a stall
+// shows as far down as it went; the top at Highest and a decade above the floor at least. A
+// speed of 0 (or below) has no place on a log axis: every chart draws it on the floor.
+struct TLogRange {
+  double Floor = 1.0;
+  double Top = 10.0;
+};
+TLogRange LogRangeOf(double LeastPositive, double Highest);
+
 // Sets Figure's YTop as PercentileTop does and marks the writes above it at the top (a faster
 // read-back is drawn along the top edge).
 void ClipToPercentile(TPlotFigure& Figure);
