@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QLineSeries>
 #include <memory>
 
@@ -30,23 +32,30 @@ void ChartRefresh(benchmark::State& State) {
     Chart.Refresh();
     Chart.repaint();
   }
-  State.counters["shown"] = Chart.FSpeedSeries->count();
+  State.counters["shown"] =
+      static_cast<double>(Chart.Shown().Only(TChartLineRole::Speed).Points.size());
 }
 BENCHMARK(ChartRefresh)->Arg(500000)->Unit(benchmark::kMillisecond);
 
-// For comparison: what the series itself costs with every raw point.
+// For comparison: what a plain Qt line series costs with every raw point, at the same size.
 void RawSeriesReplace(benchmark::State& State) {
-  TSpeedChart Chart(nullptr);
-  Chart.resize(1023, 299);
-  Chart.show();
-  FillPass(Chart, static_cast<int>(State.range(0)));
+  auto* Series = new QLineSeries();
+  auto* Chart = new QChart();
+  Chart->addSeries(Series);
+  Chart->createDefaultAxes();
+  Chart->axes(Qt::Horizontal).first()->setRange(7.5, 87.5);
+  Chart->axes(Qt::Vertical).first()->setRange(0, 800);
+  QChartView View(Chart);
+  View.resize(1023, 299);
+  View.show();
   QList<QPointF> Raw;
-  for (const TPlotPoint& Point : Chart.Points()) {
-    Raw.append(QPointF(Point.X, Point.Y));
+  const auto Count = static_cast<int>(State.range(0));
+  for (int Index = 0; Index < Count; ++Index) {
+    Raw.append(QPointF(87.5 - 80.0 * Index / Count, 400 + (Index * 7919) % 300));
   }
   for (auto _ : State) {
-    Chart.FSpeedSeries->replace(Raw);
-    Chart.repaint();
+    Series->replace(Raw);
+    View.repaint();
   }
 }
 BENCHMARK(RawSeriesReplace)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -29,6 +29,20 @@ TAxisTicks RoundTicks(double Min, double Max, int MaxCount, double MinStep) {
   while (Ticks.Count > MaxCount) {
     Place(NiceStep(Ticks.Step * 1.5));
   }
+  // Rounding the step up can leave far fewer ticks than fit (2.6 to 97.3 in four: one, at 50):
+  // the next smaller round step is taken while its ticks still fit.
+  for (;;) {
+    const TAxisTicks Fewer = Ticks;
+    const double Smaller = NiceStep(Ticks.Step / 2.5 * (1 - Slack));
+    if (!(Smaller < Ticks.Step * 0.9) || Smaller < MinStep * (1 - Slack)) {
+      break;
+    }
+    Place(Smaller);
+    if (Ticks.Count > MaxCount) {
+      Ticks = Fewer;
+      break;
+    }
+  }
   Ticks.Decimals = std::max(0, static_cast<int>(-std::floor(std::log10(Ticks.Step) + Slack)));
   return Ticks;
 }

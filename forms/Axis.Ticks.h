@@ -17,6 +17,6 @@ struct TAxisTicks {
   bool operator==(const TAxisTicks&) const = default;
 };
 
-// Ticks at the multiples of a round step inside [Min, Max], at most MaxCount of them (2 when
+// Ticks at the multiples of a round step inside [Min, Max]: as many as fit in MaxCount (2 when
 // less is asked), none for an empty range. The step stays at or above MinStep.
 TAxisTicks RoundTicks(double Min, double Max, int MaxCount, double MinStep);

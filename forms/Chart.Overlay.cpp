@@ -1,12 +1,9 @@
 #include "forms/Chart.Overlay.h"
 
-#include <QCategoryAxis>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineSeries>
 #include <QMessageBox>
-#include <QValueAxis>
 #include <fstream>
 #include <sstream>
 

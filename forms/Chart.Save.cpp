@@ -1,11 +1,8 @@
 #include "forms/Chart.Save.h"
 
-#include <QCategoryAxis>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QLineSeries>
 #include <QMessageBox>
-#include <QValueAxis>
 
 #include "forms/Speed.Chart.h"
 #include "plot/Plot.Render.h"

@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -101,9 +100,8 @@ void TfMain::CreateControls() {
   bCancel->setGeometry(758, 41, 279, 27);
   cLog = new TSpeedChart(this);
   cLog->setGeometry(7, 87, 1029, 268);
-  FSpeedSeries = cLog->FSpeedSeries;
-  FHorizontalLine = cLog->FHorizontalLine;
-  lCafe = cLog->lCafe;
+  lCafe = new QLabel(cLog);
+  lCafe->setAttribute(Qt::WA_TransparentForMouseEvents);
   tSelectLogRange = new TTabControl({tr("이전 + 현재 회차"), tr("현재 회차")}, this);
   tSelectLogRange->setGeometry(8, 359, 1030, 365);
   // Created first, so the list of tab 0 lies above it.
@@ -151,6 +149,10 @@ void TfMain::ShowChartMenu(const QPoint& At) {
   QAction* Timeline = Menu.addAction(tr("1% 구간 처리량 보기"));
   Timeline->setCheckable(true);
   Timeline->setChecked(Choices.Timeline);
+  // A logarithmic speed axis: a slow drive's floor and a fast cache both readable.
+  QAction* LogScale = Menu.addAction(tr("세로축: 로그 눈금"));
+  LogScale->setCheckable(true);
+  LogScale->setChecked(Choices.LogY);
   QAction* ResetZoom = Menu.addAction(tr("확대 되돌리기"));
   ResetZoom->setEnabled(cLog->IsZoomed());
   QAction* Chosen = Menu.exec(At);
@@ -159,6 +161,9 @@ void TfMain::ShowChartMenu(const QPoint& At) {
     cLog->SetChoices(Choices);
   } else if (Chosen == Timeline) {
     Choices.Timeline = !Choices.Timeline;
+    cLog->SetChoices(Choices);
+  } else if (Chosen == LogScale) {
+    Choices.LogY = !Choices.LogY;
     cLog->SetChoices(Choices);
   } else if (Chosen == ResetZoom) {
     cLog->ResetZoom();
@@ -175,9 +180,7 @@ void TfMain::ShowChartMenu(const QPoint& At) {
 
 void TfMain::FormCreate() {
   QCoreApplication::postEvent(this, new QEvent(WM_OPEN_SETTING));
-  FSpeedSeries->setName(tr("구간 속도"));
-  cLog->FReadSeries->setName(tr("읽기 속도"));
-  FHorizontalLine->setName(tr("평균 속도 50%"));
+  cLog->NameSeries(tr("구간 속도"), tr("읽기 속도"), tr("평균 속도 50%"));
 }
 
 bool TfMain::event(QEvent* Event) {

@@ -17,7 +17,6 @@ class QPushButton;
 class TSpeedChart;
 class TTabControl;
 class TTesterView;
-class QLineSeries;
 
 // Posted to the main window while it is created; handled once the window is on screen.
 inline constexpr QEvent::Type WM_OPEN_SETTING = static_cast<QEvent::Type>(QEvent::User + 300);
@@ -40,9 +39,7 @@ class TfMain : public QWidget {
   TTabControl* tSelectLogRange;
   QListWidget* lCurrentLog;
   QListWidget* lLastAndCurrentLog;
-  QLineSeries* FSpeedSeries;
-  QLineSeries* FHorizontalLine;
-  QLabel* lCafe;
+  QLabel* lCafe;  // on the chart, at its bottom left
 
   // The settings window while it is open (null otherwise).
   TfSetting* fSetting() const { return FSetting; }
@@ -61,7 +58,8 @@ class TfMain : public QWidget {
   void SetRunResult(std::shared_ptr<const TRunResult> Run) { FRunResult = std::move(Run); }
   const std::shared_ptr<const TRunResult>& RunResult() const { return FRunResult; }
   // The chart's context menu at At (global position): saving the chart as a picture and the
-  // run's result as a file, and drawing saved results over it for comparison.
+  // run's result as a file, drawing saved results over it for comparison, the axes (space
+  // left or data written, a linear or a logarithmic speed axis) and resetting the zoom.
   void ShowChartMenu(const QPoint& At);
 
  protected:

@@ -3,15 +3,17 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCoreApplication>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QResizeEvent>
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "text/Number.Text.h"
 
@@ -21,8 +23,12 @@ constexpr int RefreshIntervalMs = 150;
 // The chart's X values carry two decimals; zooming further shows nothing new.
 constexpr double MinimumRangeX = 0.05;
 constexpr double MinimumStepX = 0.01;
-// Room a label of the horizontal axis gets, so that neighbours never touch.
-constexpr int PixelsPerTickX = 70;
+// Room between two labels of the horizontal axis, besides the labels themselves, and the
+// least room a tick gets whatever its label: more ticks than that read as clutter.
+constexpr double GapBetweenLabelsX = 24.0;
+constexpr double PixelsPerTickX = 70.0;
+// Level of the half-average line at creation, until the first pass says its own.
+constexpr double FirstHalfAverage = 25.0;
 const QColor SpeedColor(68, 102, 163);
 const QColor TemperatureColor(200, 60, 40);
 // See-through, so that the speeds under a step still show.
@@ -43,9 +49,7 @@ double NiceAxisMax(double MaxY, int& Ticks) {
   return Max;
 }
 
-}  // namespace
-
-static QList<QPointF> Drawn(const std::vector<TPlotPoint>& Points) {
+QList<QPointF> Drawn(const std::vector<TPlotPoint>& Points) {
   QList<QPointF> List;
   List.reserve(static_cast<qsizetype>(Points.size()));
   for (const TPlotPoint& Point : Points) {
@@ -54,7 +58,7 @@ static QList<QPointF> Drawn(const std::vector<TPlotPoint>& Points) {
   return List;
 }
 
-static double MaxYOf(const std::vector<TPlotPoint>& Points) {
+double MaxYOf(const std::vector<TPlotPoint>& Points) {
   double MaxY = 0.0;
   for (const TPlotPoint& Point : Points) {
     MaxY = std::max(MaxY, Point.Y);
@@ -62,9 +66,46 @@ static double MaxYOf(const std::vector<TPlotPoint>& Points) {
   return MaxY;
 }
 
-static QColor ColourOf(std::uint32_t Rgb) {
+// The slowest positive speed of Points, or Least when none is slower; 0 stands for none yet.
+double LeastPositive(const std::vector<TPlotPoint>& Points, double Least) {
+  for (const TPlotPoint& Point : Points) {
+    if (Point.Y > 0.0 && (Least == 0.0 || Point.Y < Least)) {
+      Least = Point.Y;
+    }
+  }
+  return Least;
+}
+
+QColor ColourOf(std::uint32_t Rgb) {
   return QColor(static_cast<int>((Rgb >> 16) & 0xff), static_cast<int>((Rgb >> 8) & 0xff),
                 static_cast<int>(Rgb & 0xff));
+}
+
+}  // namespace
+
+std::vector<TChartLine> TChartShown::Of(TChartLineRole Role) const {
+  std::vector<TChartLine> Found;
+  std::copy_if(Lines.begin(), Lines.end(), std::back_inserter(Found),
+               [Role](const TChartLine& Line) { return Line.Role == Role; });
+  return Found;
+}
+
+const TChartLine& TChartShown::Only(TChartLineRole Role) const {
+  const auto Found = std::find_if(Lines.begin(), Lines.end(),
+                                  [Role](const TChartLine& Line) { return Line.Role == Role; });
+  if (Found == Lines.end()) {
+    static const TChartLine None{};
+    return None;
+  }
+  return *Found;
+}
+
+std::vector<TChartLineRole> TChartShown::Roles() const {
+  std::vector<TChartLineRole> Found;
+  for (const TChartLine& Line : Lines) {
+    Found.push_back(Line.Role);
+  }
+  return Found;
 }
 
 TSpeedChart::TSpeedChart(QWidget* Parent, std::string DecimalSeparator)
@@ -81,41 +122,43 @@ TSpeedChart::TSpeedChart(QWidget* Parent, std::string DecimalSeparator)
   FReadSeries->setPen(QPen(ReadColor, 1));
   FHorizontalLine = new QLineSeries(Chart);
   FHorizontalLine->setPen(QPen(Qt::red, 1));
-  FHorizontalLine->append(0, 25);
-  FHorizontalLine->append(100, 25);
+  FHorizontalLine->append(0, FirstHalfAverage);
+  FHorizontalLine->append(100, FirstHalfAverage);
   Chart->addSeries(FSpeedSeries);
   Chart->addSeries(FReadSeries);
   Chart->addSeries(FHorizontalLine);
 
-  AxisX = new QCategoryAxis(Chart);
-  AxisX->setTitleText(tr("남은 용량 (%)"));
-  AxisX->setReverse(true);  // the disk empties from left to right as the pass goes on
-  AxisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  AxisX->setRange(0, 100);
-  AxisY = new QValueAxis(Chart);
-  AxisY->setTitleText(tr("속도 (MiB/s)"));
-  AxisY->setRange(0, 100);
-  AxisY->setLabelFormat(QStringLiteral("%d"));
-  Chart->addAxis(AxisX, Qt::AlignBottom);
-  Chart->addAxis(AxisY, Qt::AlignLeft);
+  FAxisX = new QCategoryAxis(Chart);
+  FAxisX->setTitleText(tr("남은 용량 (%)"));
+  FAxisX->setReverse(true);  // the disk empties from left to right as the pass goes on
+  FAxisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  FAxisX->setRange(0, 100);
+  FAxisY = new QValueAxis(Chart);
+  FAxisY->setTitleText(tr("속도 (MiB/s)"));
+  FAxisY->setRange(0, 100);
+  FAxisY->setLabelFormat(QStringLiteral("%d"));
+  FAxisLogY = new QLogValueAxis(this);
+  FAxisLogY->setTitleText(tr("속도 (MiB/s)"));
+  FAxisLogY->setLabelFormat(QStringLiteral("%g"));
+  FAxisLogY->setMinorTickCount(8);
+  FAxisLogY->setRange(1, 100);
+  Chart->addAxis(FAxisX, Qt::AlignBottom);
+  Chart->addAxis(FAxisY, Qt::AlignLeft);
   for (QLineSeries* Series : {FSpeedSeries, FReadSeries, FHorizontalLine}) {
-    Series->attachAxis(AxisX);
-    Series->attachAxis(AxisY);
+    Series->attachAxis(FAxisX);
+    Series->attachAxis(FAxisY);
   }
   FHorizontalLine->setVisible(false);
   // A hidden series would otherwise vanish from the legend too.
   Chart->legend()->markers(FHorizontalLine).first()->setVisible(true);
   ShowReadSeries(false);
 
-  connect(AxisX, &QValueAxis::rangeChanged, this, [this] {
+  connect(FAxisX, &QValueAxis::rangeChanged, this, [this] {
     PlaceTicksX();
     SpanHorizontalLine();
   });
   connect(Chart, &QChart::plotAreaChanged, this, [this] { PlaceTicksX(); });
   PlaceTicksX();
-
-  lCafe = new QLabel(this);
-  lCafe->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   FRefreshTimer.setInterval(RefreshIntervalMs);
   connect(&FRefreshTimer, &QTimer::timeout, this, [this] {
@@ -124,6 +167,40 @@ TSpeedChart::TSpeedChart(QWidget* Parent, std::string DecimalSeparator)
     }
   });
   FRefreshTimer.start();
+}
+
+void TSpeedChart::NameSeries(const QString& Speed, const QString& Read,
+                             const QString& HalfAverage) {
+  FSpeedSeries->setName(Speed);
+  FReadSeries->setName(Read);
+  FHorizontalLine->setName(HalfAverage);
+}
+
+QAbstractAxis* TSpeedChart::SpeedAxis() const {
+  return FChoices.LogY ? static_cast<QAbstractAxis*>(FAxisLogY) : FAxisY;
+}
+
+double TSpeedChart::SpeedMin() const {
+  return FChoices.LogY ? FAxisLogY->min() : FAxisY->min();
+}
+
+double TSpeedChart::SpeedMax() const {
+  return FChoices.LogY ? FAxisLogY->max() : FAxisY->max();
+}
+
+double TSpeedChart::Placed(double Y) const {
+  // A log axis has no place for 0 or less: such a speed (a stall) lies on its floor.
+  return FChoices.LogY ? std::max(Y, FLogFloor) : Y;
+}
+
+QList<QPointF> TSpeedChart::Placed(const std::vector<TPlotPoint>& Points) const {
+  QList<QPointF> List = Drawn(Points);
+  if (FChoices.LogY) {
+    for (QPointF& Point : List) {
+      Point.setY(Placed(Point.y()));
+    }
+  }
+  return List;
 }
 
 void TSpeedChart::TakeIntoRange(double X) {
@@ -135,23 +212,30 @@ void TSpeedChart::TakeIntoRange(double X) {
   }
 }
 
+void TSpeedChart::TakeSpeed(double Y) {
+  if (Y > 0.0 && (FLeast == 0.0 || Y < FLeast)) {
+    FLeast = Y;
+  }
+}
+
 void TSpeedChart::AddPoint(double X, double Y) {
   TakeIntoRange(FChoices.XAxis == TChartXAxis::Left ? X : WrittenGiBAt(Points().size()));
+  TakeSpeed(Y);
   FModel.AddWrite(X, Y);
   FDirty = true;
 }
 
 void TSpeedChart::AddTemperature(double X, double TemperatureInC) {
   if (!FTemperatureSeries) {
-    AxisTemperature = new QValueAxis(chart());
-    AxisTemperature->setTitleText(tr("온도 (°C)"));
-    AxisTemperature->setLabelFormat(QStringLiteral("%d"));
-    AxisTemperature->setRange(0, 100);
-    chart()->addAxis(AxisTemperature, Qt::AlignRight);
+    FAxisTemperature = new QValueAxis(chart());
+    FAxisTemperature->setTitleText(tr("온도 (°C)"));
+    FAxisTemperature->setLabelFormat(QStringLiteral("%d"));
+    FAxisTemperature->setRange(0, 100);
+    chart()->addAxis(FAxisTemperature, Qt::AlignRight);
     FTemperatureSeries = new QLineSeries(chart());
     FTemperatureSeries->setName(tr("온도 (°C)"));
     FTemperatureSeries->setPen(QPen(TemperatureColor, 1));
-    AddToChart(FTemperatureSeries, AxisTemperature, true);
+    AddToChart(FTemperatureSeries, FAxisTemperature, true);
   }
   FModel.AddTemperature(X, TemperatureInC);
   FDirty = true;
@@ -159,7 +243,7 @@ void TSpeedChart::AddTemperature(double X, double TemperatureInC) {
 
 void TSpeedChart::AddToChart(QAbstractSeries* Series, QAbstractAxis* AxisOfY, bool InLegend) {
   chart()->addSeries(Series);
-  Series->attachAxis(AxisX);
+  Series->attachAxis(FAxisX);
   Series->attachAxis(AxisOfY);
   if (!InLegend) {
     for (QLegendMarker* Marker : chart()->legend()->markers(Series)) {
@@ -194,32 +278,32 @@ void TSpeedChart::DrawPhases() {
   FPhaseLabels->setPointLabelsVisible(true);
   for (std::size_t Index = 0; Index < Steps.size(); ++Index) {
     const TPlotStep& Phase = Steps[Index];
-    FPhaseSteps->append(Phase.FromX, Phase.Y);
-    FPhaseSteps->append(Phase.ToX, Phase.Y);
+    FPhaseSteps->append(Phase.FromX, Placed(Phase.Y));
+    FPhaseSteps->append(Phase.ToX, Placed(Phase.Y));
     // The label says the speed in whole MiB/s, and stands on the step.
-    FPhaseLabels->append((Phase.FromX + Phase.ToX) / 2, std::round(Phase.Y));
+    FPhaseLabels->append((Phase.FromX + Phase.ToX) / 2, Placed(std::round(Phase.Y)));
     if (Index > 0) {
       auto* Marker = new QLineSeries(chart());
       Marker->setPen(QPen(MarkerColor, 1, Qt::DashLine));
       Marker->append(Phase.FromX, 0);
       Marker->append(Phase.FromX, 0);
-      AddToChart(Marker, AxisY, false);
+      AddToChart(Marker, SpeedAxis(), false);
       FPhaseMarkers.push_back(Marker);
     }
   }
-  AddToChart(FPhaseSteps, AxisY, true);
-  AddToChart(FPhaseLabels, AxisY, false);
+  AddToChart(FPhaseSteps, SpeedAxis(), true);
+  AddToChart(FPhaseLabels, SpeedAxis(), false);
   SpanPhaseMarkers();
 }
 
 void TSpeedChart::SpanPhaseMarkers() {
-  for (QLineSeries* Knee : FKnees) {
-    const double X = Knee->at(0).x();
-    Knee->replace({QPointF(X, 0), QPointF(X, AxisY->max())});
-  }
-  for (QLineSeries* Marker : FPhaseMarkers) {
-    const double X = Marker->at(0).x();
-    Marker->replace({QPointF(X, 0), QPointF(X, AxisY->max())});
+  const double Bottom = SpeedMin();
+  const double Top = SpeedMax();
+  for (auto* List : {&FKnees, &FPhaseMarkers}) {
+    for (QLineSeries* Line : *List) {
+      const double X = Line->at(0).x();
+      Line->replace({QPointF(X, Bottom), QPointF(X, Top)});
+    }
   }
 }
 
@@ -243,14 +327,15 @@ void TSpeedChart::ClearTemperature() {
     chart()->removeSeries(FTemperatureSeries);
     delete FTemperatureSeries;
     FTemperatureSeries = nullptr;
-    chart()->removeAxis(AxisTemperature);
-    delete AxisTemperature;
-    AxisTemperature = nullptr;
+    chart()->removeAxis(FAxisTemperature);
+    delete FAxisTemperature;
+    FAxisTemperature = nullptr;
   }
 }
 
 void TSpeedChart::AddReadPoint(double X, double Y) {
   TakeIntoRange(FChoices.XAxis == TChartXAxis::Left ? X : WrittenGiBAt(ReadPoints().size()));
+  TakeSpeed(Y);
   FModel.AddRead(X, Y);
   FDirty = true;
   if (!FReadSeries->isVisible()) {
@@ -265,6 +350,7 @@ void TSpeedChart::ShowReadSeries(bool Shown) {
 
 void TSpeedChart::Clear() {
   FModel.ClearCurrent();
+  FLeast = 0.0;
   ClearKnees();
   ClearTimeline();
   FZoomed = false;
@@ -282,16 +368,19 @@ void TSpeedChart::StartPass() {
   FModel.StartPass();
   Clear();
   DrawBackdrop();
+  Refresh();
 }
 
 void TSpeedChart::OverlayRun(const std::string& Name, const TRunResult& Run) {
   FModel.AddOverlay(Name, Run);
   DrawBackdrop();
+  Refresh();
 }
 
 void TSpeedChart::ClearOverlays() {
   FModel.ClearOverlays();
   DrawBackdrop();
+  Refresh();
 }
 
 void TSpeedChart::SetRunResult(const TRunResult& Run) {
@@ -320,8 +409,8 @@ void TSpeedChart::DrawTimeline() {
   FTimeline = new QLineSeries(chart());
   FTimeline->setName(tr("1% 구간 처리량"));
   FTimeline->setPen(QPen(ColourOf(CurveColour(TCurveKind::Timeline, 0, false)), 2));
-  FTimeline->replace(Drawn(Points));
-  AddToChart(FTimeline, AxisY, true);
+  FTimeline->replace(Placed(Points));
+  AddToChart(FTimeline, SpeedAxis(), true);
 }
 
 void TSpeedChart::ClearKnees() {
@@ -338,11 +427,26 @@ void TSpeedChart::DrawKnees() {
     auto* Series = new QLineSeries(chart());
     Series->setName(QString::fromStdString(Knee.Label));
     Series->setPen(QPen(QColor(34, 34, 34), 1.5, Qt::DashDotLine));
-    Series->append(Knee.X, 0);
-    Series->append(Knee.X, AxisY->max());
-    AddToChart(Series, AxisY, true);
+    Series->append(Knee.X, SpeedMin());
+    Series->append(Knee.X, SpeedMax());
+    AddToChart(Series, SpeedAxis(), true);
     FKnees.push_back(Series);
   }
+}
+
+void TSpeedChart::SwapSpeedAxis() {
+  // Choices already name the new kind.
+  QAbstractAxis* New = SpeedAxis();
+  QAbstractAxis* Old = FChoices.LogY ? static_cast<QAbstractAxis*>(FAxisY) : FAxisLogY;
+  chart()->addAxis(New, Qt::AlignLeft);
+  for (QAbstractSeries* Series : chart()->series()) {
+    if (Series->attachedAxes().contains(Old)) {
+      Series->detachAxis(Old);
+      Series->attachAxis(New);
+    }
+  }
+  chart()->removeAxis(Old);
+  Old->setParent(this);  // the chart let it go: kept for the way back
 }
 
 void TSpeedChart::SetChoices(const TChartChoices& Choices) {
@@ -350,22 +454,37 @@ void TSpeedChart::SetChoices(const TChartChoices& Choices) {
     return;
   }
   const bool NewAxis = Choices.XAxis != FChoices.XAxis;
+  const bool NewScale = Choices.LogY != FChoices.LogY;
   FChoices = Choices;
-  DrawTimeline();
+  if (NewScale) {
+    SwapSpeedAxis();
+  }
   if (NewAxis) {
     const bool Left = FChoices.XAxis == TChartXAxis::Left;
-    AxisX->setReverse(Left);
-    AxisX->setTitleText(Left ? tr("남은 용량 (%)") : tr("쓴 용량 (GiB)"));
+    FAxisX->setReverse(Left);
+    FAxisX->setTitleText(Left ? tr("남은 용량 (%)") : tr("쓴 용량 (GiB)"));
     FTicksX = {};
     MeasureData();
-    ClearPhases();
-    DrawPhases();
     DrawKnees();
     DrawBackdrop();
     FZoomed = false;
     FitAxisToData();
   }
+  if (NewAxis || NewScale) {
+    PlaceSpeeds();
+  } else {
+    DrawTimeline();
+  }
   Refresh();
+}
+
+void TSpeedChart::PlaceSpeeds() {
+  ClearPhases();
+  DrawPhases();
+  DrawTimeline();
+  PlaceBackdrop();
+  SpanHorizontalLine();
+  SpanPhaseMarkers();
 }
 
 void TSpeedChart::ResetZoom() {
@@ -409,26 +528,30 @@ void TSpeedChart::DrawBackdrop() {
     delete Series;
   }
   FBackdrop.clear();
+  FBackdropPoints.clear();
   FBackdropMaxX = 0.0;
+  FBackdropMaxY = 0.0;
+  FBackdropLeast = 0.0;
   const auto Add = [this](const TChartPass& Pass, const QString& Name, TCurveKind Kind,
                           std::size_t Rank) {
     auto* Series = new QLineSeries(chart());
     // A backdrop needs no more points than a wide screen has columns.
-    const std::vector<TPlotPoint> Points =
+    std::vector<TPlotPoint> Points =
         ThinnedForColumns(OnAxis(Pass, Pass.Writes, FChoices.XAxis), 2000);
     if (!Points.empty()) {
       FBackdropMaxX = std::max(FBackdropMaxX, Points.back().X);
     }
-    Series->replace(Drawn(Points));
+    FBackdropMaxY = std::max(FBackdropMaxY, MaxYOf(Points));
+    FBackdropLeast = LeastPositive(Points, FBackdropLeast);
     Series->setName(Name);
     QColor Colour = ColourOf(CurveColour(Kind, Rank, true));
     Colour.setAlpha(170);
     Series->setPen(QPen(Colour, 1, Kind == TCurveKind::Overlay ? Qt::DashLine : Qt::SolidLine));
-    // Behind the running pass: inserted before it, so that it is drawn over them.
     chart()->addSeries(Series);
-    Series->attachAxis(AxisX);
-    Series->attachAxis(AxisY);
+    Series->attachAxis(FAxisX);
+    Series->attachAxis(SpeedAxis());
     FBackdrop.push_back(Series);
+    FBackdropPoints.push_back(std::move(Points));
   };
   std::size_t Rank = 0;
   for (const TChartPass& Pass : FModel.Earlier()) {
@@ -447,7 +570,13 @@ void TSpeedChart::DrawBackdrop() {
     FBackdrop.front()->setName(FBackdrop.front()->name() + QStringLiteral(" (") +
                                QString::fromStdString(FModel.LeftOutNote()) + QStringLiteral(")"));
   }
-  Refresh();
+  PlaceBackdrop();
+}
+
+void TSpeedChart::PlaceBackdrop() {
+  for (std::size_t Index = 0; Index < FBackdrop.size(); ++Index) {
+    FBackdrop[Index]->replace(Placed(FBackdropPoints[Index]));
+  }
 }
 
 void TSpeedChart::FitAxisToData() {
@@ -469,27 +598,75 @@ void TSpeedChart::SetVisibleRange(double Min, double Max) {
     Min -= 0.5;
     Max += 0.5;
   }
-  AxisX->setRange(Min, Max);
+  FAxisX->setRange(Min, Max);
 }
 
 void TSpeedChart::PlaceTicksX() {
-  const int Width = static_cast<int>(chart()->plotArea().width());
-  const TAxisTicks Ticks =
-      RoundTicks(AxisX->min(), AxisX->max(), std::max(2, Width / PixelsPerTickX), MinimumStepX);
+  const double Width = chart()->plotArea().width();
+  // As many ticks as their labels fit side by side with a gap: the widest label of a try
+  // decides, and a narrower plot or longer labels (more decimals) take fewer ticks.
+  const QFontMetricsF Metrics(FAxisX->labelsFont());
+  const auto LabelOf = [this](const TAxisTicks& Ticks, int Index) {
+    return QString::fromStdString(
+        FormatFixed(Ticks.Value(Index), Ticks.Decimals, FDecimalSeparator));
+  };
+  int MaxCount = std::max(2, static_cast<int>(Width / PixelsPerTickX));
+  TAxisTicks Ticks;
+  // Ticks closer than PixelsPerTickX but with room for their labels: taken when the roomier
+  // step leaves fewer than three (a narrow plot, where 1-2-5 steps jump from four to one).
+  std::optional<TAxisTicks> Closer;
+  while (true) {
+    Ticks = RoundTicks(FAxisX->min(), FAxisX->max(), MaxCount, MinimumStepX);
+    double Widest = 0.0;
+    for (int Index = 0; Index < Ticks.Count; ++Index) {
+      Widest = std::max(Widest, Metrics.horizontalAdvance(LabelOf(Ticks, Index)));
+    }
+    // Neighbours stand a step apart on screen.
+    const double Apart =
+        Ticks.Count > 1 ? Width * Ticks.Step / (FAxisX->max() - FAxisX->min()) : Width;
+    if (Apart >= std::max(Widest + GapBetweenLabelsX, PixelsPerTickX) || MaxCount <= 2) {
+      break;
+    }
+    if (Apart >= Widest + GapBetweenLabelsX && !Closer) {
+      Closer = Ticks;
+    }
+    MaxCount = std::min(MaxCount - 1, Ticks.Count - 1);
+  }
+  if (Ticks.Count < 3 && Closer) {
+    Ticks = *Closer;
+  }
+  // A label at either end stands half beyond the plot: where that leaves the widget, or runs
+  // into the temperature axis's labels at the right, the tick goes rather than crowd the edge.
+  const QRectF Plot = chart()->plotArea();
+  const double Right = FAxisTemperature != nullptr ? Plot.right() : width();
+  const auto ScreenX = [&](double Value) {
+    const double Share = (Value - FAxisX->min()) / (FAxisX->max() - FAxisX->min());
+    return FAxisX->isReverse() ? Plot.right() - Share * Width : Plot.left() + Share * Width;
+  };
+  const auto Sticks = [&](int Index) {
+    const double Half = Metrics.horizontalAdvance(LabelOf(Ticks, Index)) / 2;
+    const double At = ScreenX(Ticks.Value(Index));
+    return At - Half < 0.0 || At + Half > Right;
+  };
+  while (Ticks.Count > 2 && Sticks(0)) {
+    ++Ticks.FirstIndex;
+    --Ticks.Count;
+  }
+  while (Ticks.Count > 2 && Sticks(Ticks.Count - 1)) {
+    --Ticks.Count;
+  }
   if (Ticks == FTicksX) {
     return;
   }
   FTicksX = Ticks;
-  for (const QString& Label : AxisX->categoriesLabels()) {
-    AxisX->remove(Label);
+  for (const QString& Label : FAxisX->categoriesLabels()) {
+    FAxisX->remove(Label);
   }
   // Each tick ends a category and carries its label; the first category starts a step before
   // the first tick, so that a tick on the range's edge is labelled too.
-  AxisX->setStartValue(Ticks.Value(-1));
+  FAxisX->setStartValue(Ticks.Value(-1));
   for (int Index = 0; Index < Ticks.Count; ++Index) {
-    const double Value = Ticks.Value(Index);
-    AxisX->append(QString::fromStdString(FormatFixed(Value, Ticks.Decimals, FDecimalSeparator)),
-                  Value);
+    FAxisX->append(LabelOf(Ticks, Index), Ticks.Value(Index));
   }
 }
 
@@ -497,8 +674,8 @@ void TSpeedChart::SpanHorizontalLine() {
   if (FHorizontalLine->count() != 2) {
     return;
   }
-  const double Level = FHorizontalLine->at(0).y();
-  FHorizontalLine->replace({QPointF(AxisX->min(), Level), QPointF(AxisX->max(), Level)});
+  const double Level = Placed(FModel.HalfAverage().value_or(FirstHalfAverage));
+  FHorizontalLine->replace({QPointF(FAxisX->min(), Level), QPointF(FAxisX->max(), Level)});
 }
 
 void TSpeedChart::Refresh() {
@@ -507,46 +684,58 @@ void TSpeedChart::Refresh() {
     FitAxisToData();
   }
   const int Columns = static_cast<int>(chart()->plotArea().width());
-  const double MinX = AxisX->min();
-  const double MaxX = AxisX->max();
-  std::vector<TPlotPoint> Thinned = ThinnedForColumns(OnChosenAxis(Points()), Columns, MinX, MaxX);
-  double MaxY = MaxYOf(Thinned);
-  FSpeedSeries->replace(Drawn(Thinned));
-  FSpeedSeries->setPointsVisible(Thinned.size() == 1);  // one write draws no line: show a dot
+  const double MinX = FAxisX->min();
+  const double MaxX = FAxisX->max();
+  const std::vector<TPlotPoint> Writes =
+      ThinnedForColumns(OnChosenAxis(Points()), Columns, MinX, MaxX);
+  std::vector<TPlotPoint> Reads;
   if (!ReadPoints().empty()) {
-    Thinned = ThinnedForColumns(OnChosenAxis(ReadPoints()), Columns, MinX, MaxX);
-    FReadSeries->replace(Drawn(Thinned));
-    FReadSeries->setPointsVisible(Thinned.size() == 1);
-    MaxY = std::max(MaxY, MaxYOf(Thinned));
+    Reads = ThinnedForColumns(OnChosenAxis(ReadPoints()), Columns, MinX, MaxX);
   }
   // The speed axis reaches the earlier passes and the loaded results too.
-  for (const QLineSeries* Series : FBackdrop) {
-    for (const QPointF& Point : Series->points()) {
-      MaxY = std::max(MaxY, Point.y());
+  const double MaxY = std::max({MaxYOf(Writes), MaxYOf(Reads), FBackdropMaxY});
+  if (FChoices.LogY) {
+    // The floor and the top as --plot decides them, from every speed shown.
+    const double Least = FLeast == 0.0           ? FBackdropLeast
+                         : FBackdropLeast == 0.0 ? FLeast
+                                                 : std::min(FLeast, FBackdropLeast);
+    const TLogRange Range = LogRangeOf(Least, MaxY * 1.1);
+    FAxisLogY->setRange(Range.Floor, Range.Top);
+    if (Range.Floor != FLogFloor) {
+      // A power of ten lower or higher: rare, so the lines placed on the old floor go again.
+      FLogFloor = Range.Floor;
+      PlaceSpeeds();
     }
+  } else {
+    int Ticks = 5;
+    FAxisY->setRange(0, NiceAxisMax(MaxY, Ticks));
+    FAxisY->setTickCount(Ticks);
   }
-  int Ticks = 5;
-  AxisY->setRange(0, NiceAxisMax(MaxY, Ticks));
-  AxisY->setTickCount(Ticks);
+  FSpeedSeries->replace(Placed(Writes));
+  FSpeedSeries->setPointsVisible(Writes.size() == 1);  // one write draws no line: show a dot
+  if (!ReadPoints().empty()) {
+    FReadSeries->replace(Placed(Reads));
+    FReadSeries->setPointsVisible(Reads.size() == 1);
+  }
   SpanPhaseMarkers();
   if (FTemperatureSeries) {
-    Thinned = ThinnedForColumns(OnChosenAxis(FModel.Current().Temperatures), Columns, MinX, MaxX);
-    const double MaxTemperature = MaxYOf(Thinned);
+    const std::vector<TPlotPoint> Thinned =
+        ThinnedForColumns(OnChosenAxis(FModel.Current().Temperatures), Columns, MinX, MaxX);
     FTemperatureSeries->replace(Drawn(Thinned));
     FTemperatureSeries->setPointsVisible(Thinned.size() == 1);
     int TemperatureTicks = 5;
-    AxisTemperature->setRange(0, NiceAxisMax(MaxTemperature, TemperatureTicks));
-    AxisTemperature->setTickCount(TemperatureTicks);
+    FAxisTemperature->setRange(0, NiceAxisMax(MaxYOf(Thinned), TemperatureTicks));
+    FAxisTemperature->setTickCount(TemperatureTicks);
   }
 }
 
 void TSpeedChart::RefreshHorizontalLine(bool IsEnd, double Level) {
-  if (IsEnd || AxisX->min() == 0) {
+  if (IsEnd || FAxisX->min() == 0) {
     FitAxisToData();
     FDirty = true;
   }
   FModel.SetHalfAverage(Level);
-  FHorizontalLine->replace({QPointF(AxisX->min(), Level), QPointF(AxisX->max(), Level)});
+  SpanHorizontalLine();
   if (!FHorizontalLine->isVisible()) {
     FHorizontalLine->setVisible(true);
   }
@@ -564,8 +753,8 @@ void TSpeedChart::ZoomAt(double X, double Factor) {
   const double DataMinX = FChoices.XAxis == TChartXAxis::Written ? 0.0 : FDataMinX;
   const double DataMaxX =
       FChoices.XAxis == TChartXAxis::Written ? std::max(FDataMaxX, FBackdropMaxX) : FDataMaxX;
-  const double Min = AxisX->min();
-  const double Max = AxisX->max();
+  const double Min = FAxisX->min();
+  const double Max = FAxisX->max();
   X = std::clamp(X, Min, Max);
   double NewMin = X - (X - Min) * Factor;
   double NewMax = X + (Max - X) * Factor;
@@ -590,12 +779,81 @@ void TSpeedChart::ZoomAt(double X, double Factor) {
   Refresh();
 }
 
+QPointF TSpeedChart::ValueAt(QPointF Position) const {
+  return chart()->mapToValue(chart()->mapFromScene(mapToScene(Position.toPoint())), FSpeedSeries);
+}
+
+TChartShown TSpeedChart::Shown() const {
+  TChartShown Shown;
+  const auto AxisOf = [](const QAbstractAxis* Axis) {
+    TChartAxisShown Seen;
+    Seen.Title = Axis->titleText();
+    Seen.Reverse = Axis->isReverse();
+    if (const auto* Linear = qobject_cast<const QValueAxis*>(Axis)) {
+      Seen.Min = Linear->min();
+      Seen.Max = Linear->max();
+      Seen.TickCount = Linear->tickCount();
+    } else if (const auto* Log = qobject_cast<const QLogValueAxis*>(Axis)) {
+      Seen.Min = Log->min();
+      Seen.Max = Log->max();
+      Seen.Log = true;
+    }
+    return Seen;
+  };
+  Shown.X = AxisOf(FAxisX);
+  Shown.Y = AxisOf(SpeedAxis());
+  if (FAxisTemperature != nullptr) {
+    Shown.Temperature = AxisOf(FAxisTemperature);
+  }
+  const auto RoleOf = [this](const QAbstractSeries* Series) {
+    const auto In = [Series](const auto& List) {
+      return std::find(List.begin(), List.end(), Series) != List.end();
+    };
+    if (Series == FSpeedSeries)
+      return TChartLineRole::Speed;
+    if (Series == FReadSeries)
+      return TChartLineRole::Read;
+    if (Series == FHorizontalLine)
+      return TChartLineRole::HalfAverage;
+    if (Series == FTemperatureSeries)
+      return TChartLineRole::Temperature;
+    if (Series == FPhaseSteps)
+      return TChartLineRole::PhaseSteps;
+    if (Series == FPhaseLabels)
+      return TChartLineRole::PhaseLabels;
+    if (Series == FTimeline)
+      return TChartLineRole::Timeline;
+    if (In(FPhaseMarkers))
+      return TChartLineRole::PhaseMarker;
+    if (In(FKnees))
+      return TChartLineRole::Knee;
+    return TChartLineRole::Backdrop;
+  };
+  for (QAbstractSeries* Series : chart()->series()) {
+    const auto* Line = static_cast<const QXYSeries*>(Series);
+    TChartLine Seen;
+    Seen.Role = RoleOf(Series);
+    Seen.Name = Series->name();
+    Seen.Points = Line->points();
+    Seen.Colour = Line->pen().color();
+    Seen.Style = Line->pen().style();
+    Seen.Visible = Series->isVisible();
+    const QList<QLegendMarker*> Markers = chart()->legend()->markers(Series);
+    Seen.InLegend = !Markers.isEmpty() && Markers.first()->isVisible();
+    Seen.OnTemperature =
+        FAxisTemperature != nullptr && Series->attachedAxes().contains(FAxisTemperature);
+    if (Line->pointLabelsVisible()) {
+      Seen.PointLabelsFormat = Line->pointLabelsFormat();
+    }
+    Shown.Lines.push_back(std::move(Seen));
+  }
+  return Shown;
+}
+
 void TSpeedChart::wheelEvent(QWheelEvent* Event) {
-  const QPointF Scene = mapToScene(Event->position().toPoint());
-  const QPointF Value = chart()->mapToValue(chart()->mapFromScene(Scene), FSpeedSeries);
   const double Steps = Event->angleDelta().y() / 120.0;
   if (Steps != 0) {
-    ZoomAt(Value.x(), std::pow(0.8, Steps));
+    ZoomAt(ValueAt(Event->position()).x(), std::pow(0.8, Steps));
   }
   Event->accept();
 }

@@ -111,6 +111,10 @@
         <translation>Show the throughput over each 1%</translation>
     </message>
     <message>
+        <source>세로축: 로그 눈금</source>
+        <translation>Vertical axis: logarithmic</translation>
+    </message>
+    <message>
         <source>확대 되돌리기</source>
         <translation>Reset zoom</translation>
     </message>

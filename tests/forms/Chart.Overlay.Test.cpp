@@ -5,9 +5,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QTemporaryDir>
-#include <QValueAxis>
 #include <fstream>
 
 #include "forms/Speed.Chart.h"
@@ -30,12 +28,8 @@ TNamedRun SavedRun() {
   return Named;
 }
 
-std::vector<QLineSeries*> LineSeries(const TSpeedChart& Chart) {
-  std::vector<QLineSeries*> Lines;
-  for (QAbstractSeries* Series : Chart.chart()->series()) {
-    Lines.push_back(static_cast<QLineSeries*>(Series));
-  }
-  return Lines;
+std::vector<TChartLine> LineSeries(const TSpeedChart& Chart) {
+  return Chart.Shown().Lines;
 }
 
 TEST(ChartOverlay, EveryPassOverThePassAgainstTheFreeShareUntilCleared) {
@@ -47,13 +41,15 @@ TEST(ChartOverlay, EveryPassOverThePassAgainstTheFreeShareUntilCleared) {
   const std::size_t Own = LineSeries(Chart).size();
 
   OverlayRun(Chart, SavedRun());
-  std::vector<QLineSeries*> Lines = LineSeries(Chart);
+  std::vector<TChartLine> Lines = LineSeries(Chart);
   ASSERT_EQ(Lines.size(), Own + 2);
-  EXPECT_EQ(Lines[Own]->name(), QStringLiteral("before.json 1회차"));
-  EXPECT_EQ(Lines[Own + 1]->name(), QStringLiteral("before.json 2회차"));
+  EXPECT_EQ(Lines[Own].Name, QStringLiteral("before.json 1회차"));
+  EXPECT_EQ(Lines[Own + 1].Name, QStringLiteral("before.json 2회차"));
+  EXPECT_EQ(Lines[Own].Role, TChartLineRole::Backdrop);
+  EXPECT_EQ(Lines[Own].Style, Qt::DashLine);
   // In the order of X, as every thinned curve is: the same line.
-  EXPECT_EQ(Lines[Own]->points(), (QList<QPointF>{{20.0, 400.0}, {50.0, 1000.0}, {80.0, 2000.0}}));
-  EXPECT_GE(Chart.AxisY->max(), 2000.0);  // the speed axis reaches the loaded curve
+  EXPECT_EQ(Lines[Own].Points, (QList<QPointF>{{20.0, 400.0}, {50.0, 1000.0}, {80.0, 2000.0}}));
+  EXPECT_GE(Chart.Shown().Y.Max, 2000.0);  // the speed axis reaches the loaded curve
 
   Chart.Clear();  // a new pass starts: the loaded run stays for comparison
   EXPECT_EQ(LineSeries(Chart).size(), Own + 2);

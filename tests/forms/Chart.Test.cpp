@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
-#include <QScatterSeries>
 #include <QTest>
-#include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -88,7 +82,8 @@ TEST(RoundTicks, StepsOfOneTwoOrFiveTimesAPowerOfTen) {
       {10, 90, 8, 20, {20, 40, 60, 80}, 0},
       {49.63, 50.41, 4, 0.2, {49.8, 50, 50.2, 50.4}, 1},
       {12.25, 12.3, 10, 0.01, {12.25, 12.26, 12.27, 12.28, 12.29, 12.3}, 2},  // the finest step
-      {7, 7, 10, 0, {}, 0},  // an empty range has no ticks
+      {2.6, 97.3, 4, 20, {20, 40, 60, 80}, 0},  // not one tick at 50 for a step of 23.7
+      {7, 7, 10, 0, {}, 0},                     // an empty range has no ticks
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.Min << " .. " << Case.Max);
@@ -101,6 +96,8 @@ TEST(RoundTicks, StepsOfOneTwoOrFiveTimesAPowerOfTen) {
     }
   }
 }
+
+using enum TChartLineRole;
 
 struct TSpeedChartTest : testing::Test {
   TSpeedChart Chart{nullptr, ","};
@@ -124,7 +121,7 @@ struct TSpeedChartTest : testing::Test {
       auto* Text = dynamic_cast<QGraphicsTextItem*>(Item);
       const QRectF Box = Item->sceneBoundingRect();
       if (Text != nullptr && Text->isVisible() && Box.top() >= Plot.bottom() &&
-          Text->toPlainText() != Chart.AxisX->titleText()) {
+          Text->toPlainText() != Chart.Shown().X.Title) {
         Shown.emplace_back(Box.center().x(), Text->toPlainText());
       }
     }
@@ -135,45 +132,48 @@ struct TSpeedChartTest : testing::Test {
     }
     return Labels;
   }
-  QPointF ValueAt(QPoint Pixel) const {
-    return Chart.chart()->mapToValue(Chart.chart()->mapFromScene(Chart.mapToScene(Pixel)),
-                                     Chart.FSpeedSeries);
-  }
+  QPointF ValueAt(QPoint Pixel) const { return Chart.ValueAt(Pixel); }
+  // The one line of Role as drawn now.
+  TChartLine Line(TChartLineRole Role) const { return Chart.Shown().Only(Role); }
+  TChartAxisShown X() const { return Chart.Shown().X; }
+  TChartAxisShown Y() const { return Chart.Shown().Y; }
 };
 
 TEST_F(TSpeedChartTest, IsConfiguredAsTheWindowShowsIt) {
-  EXPECT_EQ(Chart.chart()->series().first(), Chart.FSpeedSeries);
-  EXPECT_EQ(Chart.chart()->series().last(), Chart.FHorizontalLine);
-  EXPECT_EQ(Chart.FSpeedSeries->color(), QColor(68, 102, 163));
-  EXPECT_EQ(Chart.FHorizontalLine->color(), QColor(Qt::red));
-  EXPECT_FALSE(Chart.FHorizontalLine->isVisible());
-  EXPECT_EQ(Chart.FHorizontalLine->at(0).y(), 25);
-  EXPECT_TRUE(Chart.AxisX->isReverse());
-  EXPECT_EQ(Chart.AxisX->titleText(), QStringLiteral("남은 용량 (%)"));
-  EXPECT_EQ(Chart.AxisY->titleText(), QStringLiteral("속도 (MiB/s)"));
+  const TChartShown Shown = Chart.Shown();
+  EXPECT_EQ(Shown.Lines.front().Role, Speed);
+  EXPECT_EQ(Shown.Lines.back().Role, HalfAverage);
+  EXPECT_EQ(Shown.Only(Speed).Colour, QColor(68, 102, 163));
+  EXPECT_EQ(Shown.Only(HalfAverage).Colour, QColor(Qt::red));
+  EXPECT_FALSE(Shown.Only(HalfAverage).Visible);
+  EXPECT_EQ(Shown.Only(HalfAverage).Points.at(0).y(), 25);
+  EXPECT_TRUE(Shown.X.Reverse);
+  EXPECT_EQ(Shown.X.Title, QStringLiteral("남은 용량 (%)"));
+  EXPECT_EQ(Shown.Y.Title, QStringLiteral("속도 (MiB/s)"));
+  EXPECT_FALSE(Shown.Y.Log);
   EXPECT_TRUE(Chart.chart()->title().isEmpty());
   EXPECT_TRUE(Chart.chart()->legend()->isVisible());
 }
 
 TEST_F(TSpeedChartTest, TimerShowsNewPointsThinnedWithTheAxesFollowingTheData) {
   AddPass(87.5, 12.25, 20000);
-  EXPECT_EQ(Chart.FSpeedSeries->count(), 0);  // not yet: the timer refreshes
-  ASSERT_TRUE(WaitUntil([&] { return Chart.FSpeedSeries->count() > 0; }));
-  EXPECT_LE(Chart.FSpeedSeries->count(), 2 * 800);
-  EXPECT_TRUE(SortedByX(Chart.FSpeedSeries->points()));
-  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 12.25);
-  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 87.5);
-  EXPECT_EQ(Chart.AxisY->min(), 0);
-  EXPECT_EQ(Chart.AxisY->max(), 150);
+  EXPECT_EQ(Line(Speed).Points.size(), 0);  // not yet: the timer refreshes
+  ASSERT_TRUE(WaitUntil([&] { return !Line(Speed).Points.empty(); }));
+  EXPECT_LE(Line(Speed).Points.size(), 2 * 800);
+  EXPECT_TRUE(SortedByX(Line(Speed).Points));
+  EXPECT_DOUBLE_EQ(X().Min, 12.25);
+  EXPECT_DOUBLE_EQ(X().Max, 87.5);
+  EXPECT_EQ(Y().Min, 0);
+  EXPECT_EQ(Y().Max, 150);
   EXPECT_EQ(Chart.Points().size(), 20000u);
   Chart.AddPoint(50, 2865);
   Chart.Refresh();
-  EXPECT_EQ(Chart.AxisY->min(), 0);
-  EXPECT_EQ(Chart.AxisY->max(), 3000);  // round ticks above the largest value
-  EXPECT_EQ(Chart.AxisY->tickCount(), 4);
+  EXPECT_EQ(Y().Min, 0);
+  EXPECT_EQ(Y().Max, 3000);  // round ticks above the largest value
+  EXPECT_EQ(Y().TickCount, 4);
 
   Chart.Clear();
-  EXPECT_EQ(Chart.FSpeedSeries->count(), 0);
+  EXPECT_EQ(Line(Speed).Points.size(), 0);
   EXPECT_TRUE(Chart.Points().empty());
 }
 
@@ -181,41 +181,39 @@ TEST_F(TSpeedChartTest, HalfAverageLineSpansTheAxisAndStaysAcrossClear) {
   Chart.AddPoint(80, 100);
   Chart.AddPoint(60, 200);
   Chart.RefreshHorizontalLine(false, 75);  // the axis still starts at 0: fitted first
-  EXPECT_TRUE(Chart.FHorizontalLine->isVisible());
-  EXPECT_EQ(Chart.FHorizontalLine->points(), (QList<QPointF>{{60, 75}, {80, 75}}));
+  EXPECT_TRUE(Line(HalfAverage).Visible);
+  EXPECT_EQ(Line(HalfAverage).Points, (QList<QPointF>{{60, 75}, {80, 75}}));
   Chart.Clear();
-  EXPECT_TRUE(Chart.FHorizontalLine->isVisible());
+  EXPECT_TRUE(Line(HalfAverage).Visible);
   Chart.AddPoint(50, 10);
   Chart.RefreshHorizontalLine(true, 5);
-  EXPECT_EQ(Chart.FHorizontalLine->at(0).y(), 5);
-  EXPECT_EQ(Chart.FSpeedSeries->count(), 1);  // the end of a pass refreshes at once
+  EXPECT_EQ(Line(HalfAverage).Points.at(0).y(), 5);
+  EXPECT_EQ(Line(Speed).Points.size(), 1);  // the end of a pass refreshes at once
 }
 
 // The reads of a verification are a series of their own over the same axis, thinned as the
 // writes are; it and its legend entry show only while it has points.
 TEST_F(TSpeedChartTest, ReadSeriesShowsOnlyWithReadsAndSharesTheAxes) {
-  const auto ReadMarker = [this] {
-    return Chart.chart()->legend()->markers(Chart.FReadSeries).first()->isVisible();
-  };
-  EXPECT_FALSE(Chart.FReadSeries->isVisible());
+  const auto ReadMarker = [this] { return Line(Read).InLegend; };
+  EXPECT_FALSE(Line(Read).Visible);
   EXPECT_FALSE(ReadMarker());
   AddPass(87.5, 12.25, 20000);
   for (int Index = 0; Index < 20000; ++Index) {
     Chart.AddReadPoint(87.5 - (87.5 - 12.25) * Index / 19999, 3000 + Index % 7);
   }
-  EXPECT_TRUE(Chart.FReadSeries->isVisible());
+  EXPECT_TRUE(Line(Read).Visible);
   EXPECT_TRUE(ReadMarker());
   Chart.Refresh();
-  EXPECT_GT(Chart.FReadSeries->count(), 0);
-  EXPECT_LE(Chart.FReadSeries->count(), 2 * 800);
-  EXPECT_TRUE(SortedByX(Chart.FReadSeries->points()));
-  EXPECT_EQ(Chart.AxisY->max(), 4000) << "the axis takes in the faster reads";
+  EXPECT_GT(Line(Read).Points.size(), 0);
+  EXPECT_LE(Line(Read).Points.size(), 2 * 800);
+  EXPECT_TRUE(SortedByX(Line(Read).Points));
+  EXPECT_EQ(Y().Max, 4000) << "the axis takes in the faster reads";
   EXPECT_EQ(Chart.ReadPoints().size(), 20000U);
 
   Chart.Clear();
   EXPECT_TRUE(Chart.ReadPoints().empty());
-  EXPECT_EQ(Chart.FReadSeries->count(), 0);
-  EXPECT_FALSE(Chart.FReadSeries->isVisible());
+  EXPECT_EQ(Line(Read).Points.size(), 0);
+  EXPECT_FALSE(Line(Read).Visible);
   EXPECT_FALSE(ReadMarker());
 }
 
@@ -227,12 +225,11 @@ TEST_F(TSpeedChartTest, HalfAverageLineSpansTheAxisAtEveryRefresh) {
   Chart.RefreshHorizontalLine(false, 75);
   AddPass(59, 20, 40);
   Chart.RefreshHorizontalLine(false, 74);  // the axis still shows the old range
-  ASSERT_TRUE(WaitUntil([&] { return Chart.FSpeedSeries->count() == 42; }));  // by the timer
-  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 20);
-  EXPECT_EQ(Chart.FHorizontalLine->points(), (QList<QPointF>{{20, 74}, {80, 74}}));
+  ASSERT_TRUE(WaitUntil([&] { return Line(Speed).Points.size() == 42; }));  // by the timer
+  EXPECT_DOUBLE_EQ(X().Min, 20);
+  EXPECT_EQ(Line(HalfAverage).Points, (QList<QPointF>{{20, 74}, {80, 74}}));
   Chart.ZoomAt(50, 0.5);
-  EXPECT_EQ(Chart.FHorizontalLine->points(),
-            (QList<QPointF>{{Chart.AxisX->min(), 74}, {Chart.AxisX->max(), 74}}));
+  EXPECT_EQ(Line(HalfAverage).Points, (QList<QPointF>{{X().Min, 74}, {X().Max, 74}}));
 }
 
 // Round ticks whatever the data's range, also after zooming, with the report's separator.
@@ -247,8 +244,8 @@ TEST_F(TSpeedChartTest, HorizontalTicksFallOnRoundValuesWithTheReportsSeparator)
   QCoreApplication::sendEvent(Chart.viewport(), &Wheel);  // ten steps in: a range of about 8
   const QStringList Zoomed = LabelsX();
   ASSERT_GE(Zoomed.size(), 3);
-  const double Min = Chart.AxisX->min();
-  const double Max = Chart.AxisX->max();
+  const double Min = X().Min;
+  const double Max = X().Max;
   for (const QString& Label : Zoomed) {
     bool Number = false;
     const double Value = QString(Label).replace(',', '.').toDouble(&Number);
@@ -275,40 +272,25 @@ TEST_F(TSpeedChartTest, WheelZoomKeepsThePointUnderTheCursorAndStaysOnTheData) {
                     Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(Chart.viewport(), &Wheel);
   EXPECT_TRUE(Chart.IsZoomed());
-  EXPECT_LT(Chart.AxisX->max() - Chart.AxisX->min(), 80 * 0.7);
+  EXPECT_LT(X().Max - X().Min, 80 * 0.7);
   EXPECT_NEAR(ValueAt(Cursor).x(), Before, 0.05);
-  EXPECT_LE(Chart.FSpeedSeries->count(), 2 * 800);
-  EXPECT_GE(Chart.AxisX->min(), 10);
+  EXPECT_LE(Line(Speed).Points.size(), 2 * 800);
+  EXPECT_GE(X().Min, 10);
 
   // A range that would leave the data is moved back inside it, keeping its width.
   Chart.ZoomAt(50, 100);
   Chart.ZoomAt(12, 0.25);
-  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 11.5);
-  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 31.5);
+  EXPECT_DOUBLE_EQ(X().Min, 11.5);
+  EXPECT_DOUBLE_EQ(X().Max, 31.5);
   Chart.ZoomAt(20, 2.5);
-  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 10);
-  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 60);
+  EXPECT_DOUBLE_EQ(X().Min, 10);
+  EXPECT_DOUBLE_EQ(X().Max, 60);
   EXPECT_TRUE(Chart.IsZoomed());
   // Zooming out past the data shows all of it, not more.
   Chart.ZoomAt(50, 100);
   EXPECT_FALSE(Chart.IsZoomed());
-  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 10);
-  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 90);
-}
-
-}  // namespace
-
-namespace {
-
-// The series a chart draws, in its order.
-QList<QAbstractSeries*> SeriesOf(const TSpeedChart& Chart) {
-  return Chart.chart()->series();
-}
-
-bool InLegend(const TSpeedChart& Chart, QAbstractSeries* Series) {
-  QCoreApplication::processEvents();  // the legend lays its markers out in a later turn
-  const auto Markers = Chart.chart()->legend()->markers(Series);
-  return !Markers.isEmpty() && Markers.first()->isVisible();
+  EXPECT_DOUBLE_EQ(X().Min, 10);
+  EXPECT_DOUBLE_EQ(X().Max, 90);
 }
 
 }  // namespace
@@ -316,70 +298,76 @@ bool InLegend(const TSpeedChart& Chart, QAbstractSeries* Series) {
 TEST_F(TSpeedChartTest, PhasesShowAMarkerWhereEachLaterOneBeginsAndALabelledStepUntilClear) {
   AddPass(87.5, 12.25, 200);
   Chart.Refresh();
-  const double Top = Chart.AxisY->max();
+  const double Top = Y().Max;
   // A cache to 50 % at 412.4 MiB/s, a slower stretch to 30 %, then the rest.
   const std::vector<TChartPhase> Phases{{87.5, 50, 412.4}, {50, 30, 101.6}, {30, 12.25, 60}};
   Chart.ShowPhases(Phases);
   EXPECT_EQ(Chart.Phases(), Phases);  // for the saved picture
 
-  ASSERT_NE(Chart.FPhaseSteps, nullptr);
-  EXPECT_EQ(Chart.FPhaseSteps->points(),
+  QCoreApplication::processEvents();  // the legend lays its markers out in a later turn
+  TChartShown Shown = Chart.Shown();
+  ASSERT_EQ(Shown.Of(PhaseSteps).size(), 1u);
+  EXPECT_EQ(Shown.Only(PhaseSteps).Points,
             (QList<QPointF>{
                 {87.5, 412.4}, {50, 412.4}, {50, 101.6}, {30, 101.6}, {30, 60}, {12.25, 60}}));
-  ASSERT_EQ(Chart.FPhaseMarkers.size(), 2u);
-  EXPECT_EQ(Chart.FPhaseMarkers[0]->points(), (QList<QPointF>{{50, 0}, {50, Top}}));
-  EXPECT_EQ(Chart.FPhaseMarkers[1]->points(), (QList<QPointF>{{30, 0}, {30, Top}}));
+  const std::vector<TChartLine> Markers = Shown.Of(PhaseMarker);
+  ASSERT_EQ(Markers.size(), 2u);
+  EXPECT_EQ(Markers[0].Points, (QList<QPointF>{{50, 0}, {50, Top}}));
+  EXPECT_EQ(Markers[1].Points, (QList<QPointF>{{30, 0}, {30, Top}}));
   // One label per step, over its middle, in whole MiB/s.
-  ASSERT_NE(Chart.FPhaseLabels, nullptr);
-  EXPECT_EQ(Chart.FPhaseLabels->points(), (QList<QPointF>{{68.75, 412}, {40, 102}, {21.125, 60}}));
-  EXPECT_TRUE(Chart.FPhaseLabels->pointLabelsVisible());
-  EXPECT_EQ(Chart.FPhaseLabels->pointLabelsFormat(), QStringLiteral("@yPoint MiB/s"));
+  ASSERT_EQ(Shown.Of(PhaseLabels).size(), 1u);
+  EXPECT_EQ(Shown.Only(PhaseLabels).Points,
+            (QList<QPointF>{{68.75, 412}, {40, 102}, {21.125, 60}}));
+  EXPECT_EQ(Shown.Only(PhaseLabels).PointLabelsFormat, QStringLiteral("@yPoint MiB/s"));
   // The steps have a legend entry; markers and labels do not.
-  EXPECT_TRUE(InLegend(Chart, Chart.FPhaseSteps));
-  EXPECT_FALSE(InLegend(Chart, Chart.FPhaseMarkers[0]));
-  EXPECT_FALSE(InLegend(Chart, Chart.FPhaseLabels));
+  EXPECT_TRUE(Shown.Only(PhaseSteps).InLegend);
+  EXPECT_FALSE(Markers[0].InLegend);
+  EXPECT_FALSE(Shown.Only(PhaseLabels).InLegend);
   // The markers follow the speed axis when a later point raises it.
   Chart.AddPoint(40, 2865);
   Chart.Refresh();
-  EXPECT_EQ(Chart.FPhaseMarkers[0]->at(1).y(), 3000);
+  EXPECT_EQ(Chart.Shown().Of(PhaseMarker)[0].Points.at(1).y(), 3000);
 
   // Phases shown again replace the earlier ones.
   Chart.ShowPhases({{87.5, 12.25, 100}});
-  EXPECT_TRUE(Chart.FPhaseMarkers.empty());
-  EXPECT_EQ(SeriesOf(Chart).size(), 5);  // speed, read, half-average line, step, labels
+  Shown = Chart.Shown();
+  EXPECT_TRUE(Shown.Of(PhaseMarker).empty());
+  EXPECT_EQ(Shown.Roles(),
+            (std::vector<TChartLineRole>{Speed, Read, HalfAverage, PhaseSteps, PhaseLabels}));
 
   Chart.Clear();  // a new pass
   EXPECT_TRUE(Chart.Phases().empty());
-  EXPECT_EQ(Chart.FPhaseSteps, nullptr);
-  EXPECT_EQ(Chart.FPhaseLabels, nullptr);
-  EXPECT_EQ(SeriesOf(Chart), (QList<QAbstractSeries*>{Chart.FSpeedSeries, Chart.FReadSeries,
-                                                      Chart.FHorizontalLine}));
+  EXPECT_EQ(Chart.Shown().Roles(), (std::vector<TChartLineRole>{Speed, Read, HalfAverage}));
 }
 
 TEST_F(TSpeedChartTest, TemperatureHasItsOwnRightAxisOnlyWhenOneWasRead) {
   AddPass(87.5, 12.25, 200);
   Chart.Refresh();
-  EXPECT_EQ(Chart.AxisTemperature, nullptr);
+  EXPECT_FALSE(Chart.Shown().Temperature.has_value());
   EXPECT_TRUE(Chart.chart()->axes(Qt::Vertical).size() == 1);
 
   Chart.AddTemperature(80, 41);
   Chart.AddTemperature(40, 58);
-  ASSERT_TRUE(WaitUntil([&] { return Chart.FTemperatureSeries->count() == 2; }));
-  ASSERT_NE(Chart.AxisTemperature, nullptr);
-  EXPECT_EQ(Chart.AxisTemperature->alignment(), Qt::AlignRight);
-  EXPECT_TRUE(Chart.AxisTemperature->isVisible());
-  EXPECT_EQ(Chart.AxisTemperature->titleText(), QStringLiteral("온도 (°C)"));
-  EXPECT_EQ(Chart.FTemperatureSeries->attachedAxes(),
-            (QList<QAbstractAxis*>{Chart.AxisX, Chart.AxisTemperature}));
-  EXPECT_EQ(Chart.FTemperatureSeries->points(), (QList<QPointF>{{40, 58}, {80, 41}}));
-  EXPECT_EQ(Chart.AxisTemperature->min(), 0);
-  EXPECT_EQ(Chart.AxisTemperature->max(), 60);
-  EXPECT_EQ(Chart.AxisY->max(), 150);  // the speeds keep their own axis
-  EXPECT_TRUE(InLegend(Chart, Chart.FTemperatureSeries));
+  ASSERT_TRUE(WaitUntil([&] { return Line(Temperature).Points.size() == 2; }));
+  QCoreApplication::processEvents();
+  const TChartShown Shown = Chart.Shown();
+  ASSERT_TRUE(Shown.Temperature.has_value());
+  const QList<QAbstractAxis*> Vertical = Chart.chart()->axes(Qt::Vertical);
+  ASSERT_EQ(Vertical.size(), 2);
+  EXPECT_EQ(Vertical.last()->alignment(), Qt::AlignRight);
+  EXPECT_TRUE(Vertical.last()->isVisible());
+  EXPECT_EQ(Shown.Temperature->Title, QStringLiteral("온도 (°C)"));
+  EXPECT_TRUE(Shown.Only(Temperature).OnTemperature);
+  EXPECT_FALSE(Shown.Only(Speed).OnTemperature);
+  EXPECT_EQ(Shown.Only(Temperature).Points, (QList<QPointF>{{40, 58}, {80, 41}}));
+  EXPECT_EQ(Shown.Temperature->Min, 0);
+  EXPECT_EQ(Shown.Temperature->Max, 60);
+  EXPECT_EQ(Shown.Y.Max, 150);  // the speeds keep their own axis
+  EXPECT_TRUE(Shown.Only(Temperature).InLegend);
 
   Chart.Clear();
-  EXPECT_EQ(Chart.AxisTemperature, nullptr);
-  EXPECT_EQ(Chart.FTemperatureSeries, nullptr);
+  EXPECT_FALSE(Chart.Shown().Temperature.has_value());
+  EXPECT_TRUE(Chart.Shown().Of(Temperature).empty());
   EXPECT_EQ(Chart.chart()->axes().size(), 2);
 }
 
@@ -440,12 +428,14 @@ TEST_F(TSpeedChartTest, APassResultShowsTheKneeAndTheSavedFigureComesFromTheMode
   }
   Chart.RefreshHorizontalLine(true, 40.0);
   Chart.SetRunResult(Run);
-  ASSERT_EQ(Chart.Knees().size(), 1u);
-  EXPECT_EQ(Chart.Knees()[0]->name(), QStringLiteral("캐시 768MiB"));
-  EXPECT_DOUBLE_EQ(Chart.Knees()[0]->at(0).x(), 90.0 - 0.2 * 95);
-  EXPECT_TRUE(InLegend(Chart, Chart.Knees()[0]));
-  ASSERT_EQ(Chart.Backdrop().size(), 1u);
-  EXPECT_EQ(Chart.Backdrop()[0]->name(), QStringLiteral("1회차"));
+  QCoreApplication::processEvents();
+  const std::vector<TChartLine> Knees = Chart.Shown().Of(Knee);
+  ASSERT_EQ(Knees.size(), 1u);
+  EXPECT_EQ(Knees[0].Name, QStringLiteral("캐시 768MiB"));
+  EXPECT_DOUBLE_EQ(Knees[0].Points.at(0).x(), 90.0 - 0.2 * 95);
+  EXPECT_TRUE(Knees[0].InLegend);
+  ASSERT_EQ(Chart.Shown().Of(Backdrop).size(), 1u);
+  EXPECT_EQ(Line(Backdrop).Name, QStringLiteral("1회차"));
 
   TSetting Setting;
   const TPlotFigure Figure = Chart.Model().Figure(Chart.Choices(), {&Setting, "-"});
@@ -458,16 +448,79 @@ TEST_F(TSpeedChartTest, APassResultShowsTheKneeAndTheSavedFigureComesFromTheMode
 
   // On the written axis the knee moves to 0.75 GiB, and the analysis's throughput over each
   // 1 % shows when chosen; a new pass takes both away.
-  EXPECT_EQ(Chart.Timeline(), nullptr);
+  EXPECT_TRUE(Chart.Shown().Of(Timeline).empty());
   Chart.SetChoices({TChartXAxis::Written, false, true});
-  EXPECT_DOUBLE_EQ(Chart.Knees()[0]->at(0).x(), 0.75);
-  ASSERT_NE(Chart.Timeline(), nullptr);
-  EXPECT_EQ(Chart.Timeline()->count(), 200);  // a step over each 1 %
-  EXPECT_DOUBLE_EQ(Chart.Timeline()->points().last().x(), 400 * 8.0 / 1024);
-  EXPECT_TRUE(InLegend(Chart, Chart.Timeline()));
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(Line(Knee).Points.at(0).x(), 0.75);
+  ASSERT_EQ(Chart.Shown().Of(Timeline).size(), 1u);
+  EXPECT_EQ(Line(Timeline).Points.size(), 200);  // a step over each 1 %
+  EXPECT_DOUBLE_EQ(Line(Timeline).Points.last().x(), 400 * 8.0 / 1024);
+  EXPECT_TRUE(Line(Timeline).InLegend);
   Chart.StartPass();
-  EXPECT_TRUE(Chart.Knees().empty());
-  EXPECT_EQ(Chart.Timeline(), nullptr);
+  EXPECT_TRUE(Chart.Shown().Of(Knee).empty());
+  EXPECT_TRUE(Chart.Shown().Of(Timeline).empty());
+}
+
+// A log scale shows a stall and the fastest writes together: a speed of 0 has no place on it
+// and lies on the floor (a power of ten under the slowest positive speed, as --plot decides),
+// every line stays drawable, and the model keeps the true speeds for the way back.
+TEST_F(TSpeedChartTest, ALogScaleDrawsStallsOnItsFloorAndGoesBackToLinear) {
+  // Pass 1, faint behind: 100 MiB/s but for a stall.
+  for (int Index = 0; Index < 200; ++Index) {
+    Chart.AddPoint(90.0 - 0.4 * Index, Index == 100 ? 0.0 : 100.0);
+  }
+  Chart.StartPass();
+  for (int Index = 0; Index < 200; ++Index) {
+    Chart.AddPoint(90.0 - 0.4 * Index, Index < 50 ? 400.0 : 120.0);
+  }
+  Chart.ShowPhases({{90, 70, 400}, {70, 10.4, 120}});
+  Chart.RefreshHorizontalLine(true, 0.0);  // no average yet: a level of 0
+  Chart.SetChoices({TChartXAxis::Left, true, false});
+  QCoreApplication::processEvents();
+  const auto ExpectAllOnTheAxis = [this](double Floor) {
+    const TChartShown Shown = Chart.Shown();
+    EXPECT_TRUE(Shown.Y.Log);
+    EXPECT_DOUBLE_EQ(Shown.Y.Min, Floor);
+    for (const TChartLine& Each : Shown.Lines) {
+      for (const QPointF& Point : Each.Points) {
+        EXPECT_GE(Point.y(), Floor) << Each.Name.toStdString();
+      }
+    }
+    return Shown;
+  };
+  TChartShown Shown = ExpectAllOnTheAxis(100.0);
+  EXPECT_GE(Shown.Y.Max, 440.0);  // the fastest write and a tenth
+  EXPECT_TRUE(Shown.Only(Backdrop).Points.contains(QPointF(50.0, 100.0)));  // the stall
+  EXPECT_EQ(Shown.Only(HalfAverage).Points.at(0).y(), 100.0);
+  EXPECT_EQ(Shown.Of(PhaseMarker)[0].Points, (QList<QPointF>{{70, 100.0}, {70, Shown.Y.Max}}));
+
+  // A slower write lowers the floor by decades, and what lay on the old floor goes down too.
+  Chart.AddPoint(10.0, 2.5);
+  Chart.Refresh();
+  Shown = ExpectAllOnTheAxis(1.0);
+  EXPECT_TRUE(Shown.Only(Backdrop).Points.contains(QPointF(50.0, 1.0)));
+  EXPECT_EQ(Shown.Only(HalfAverage).Points.at(0).y(), 1.0);
+  EXPECT_TRUE(Shown.Only(Speed).Points.contains(QPointF(10.0, 2.5)));
+
+  // Zoom, reset and the other axis keep the scale.
+  Chart.ZoomAt(50, 0.5);
+  EXPECT_TRUE(Chart.IsZoomed());
+  ExpectAllOnTheAxis(1.0);
+  Chart.ResetZoom();
+  EXPECT_DOUBLE_EQ(X().Max, 90.0);
+  Chart.SetChoices({TChartXAxis::Written, true, false});
+  Shown = ExpectAllOnTheAxis(1.0);
+  EXPECT_DOUBLE_EQ(Shown.X.Min, 0.0);
+  EXPECT_EQ(Chart.Model().Figure(Chart.Choices(), {}).LogY, true);  // the saved picture too
+
+  // Back to linear from 0: the true speeds, the stall at 0 again.
+  Chart.SetChoices({TChartXAxis::Left, false, false});
+  Shown = Chart.Shown();
+  EXPECT_FALSE(Shown.Y.Log);
+  EXPECT_EQ(Shown.Y.Min, 0.0);
+  EXPECT_TRUE(Shown.Only(Backdrop).Points.contains(QPointF(50.0, 0.0)));
+  EXPECT_EQ(Shown.Only(HalfAverage).Points.at(0).y(), 0.0);
+  EXPECT_EQ(Chart.Points()[200].Y, 2.5);
 }
 
 }  // namespace

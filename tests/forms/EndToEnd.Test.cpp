@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -181,9 +180,11 @@ TEST_F(TEndToEndTest, APassFillsTheFolderLogsEverythingAndDeletesItsFiles) {
   const std::size_t Writes = Window->cLog->Points().size();
   EXPECT_GE(Writes, 4u);
   EXPECT_EQ(static_cast<std::size_t>(Detailed.size()), Writes);
-  EXPECT_TRUE(WaitUntil([&] { return Window->FSpeedSeries->count() == static_cast<int>(Writes); }));
-  EXPECT_TRUE(Window->FHorizontalLine->isVisible());
-  EXPECT_GT(Window->FHorizontalLine->at(0).y(), 0);
+  const auto Line = [this](TChartLineRole Role) { return Window->cLog->Shown().Only(Role); };
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Line(TChartLineRole::Speed).Points.size() == static_cast<qsizetype>(Writes); }));
+  EXPECT_TRUE(Line(TChartLineRole::HalfAverage).Visible);
+  EXPECT_GT(Line(TChartLineRole::HalfAverage).Points.at(0).y(), 0);
   for (std::size_t Index = 1; Index < Writes; ++Index) {
     EXPECT_LE(Window->cLog->Points()[Index].X, Window->cLog->Points()[Index - 1].X);
   }
@@ -408,10 +409,11 @@ TEST_F(TEndToEndTest, ARepeatingRunKeepsItsEarlierPassesOnTheChartAndInItsResult
 
   const std::size_t Passes = Window->RunResult()->Passes.size();
   // Pass 1 and the three before the last one.
-  EXPECT_EQ(Window->cLog->Backdrop().size(), Passes > 4 ? 4u : Passes - 1);
+  const TChartShown Shown = Window->cLog->Shown();
+  EXPECT_EQ(Shown.Of(TChartLineRole::Backdrop).size(), Passes > 4 ? 4u : Passes - 1);
   QStringList Legend;
-  for (QAbstractSeries* Series : Window->cLog->chart()->series()) {
-    Legend << Series->name();
+  for (const TChartLine& Line : Shown.Lines) {
+    Legend << Line.Name;
   }
   // Pass 1 and the three passes before the last one, by number.
   EXPECT_TRUE(Legend.filter(QStringLiteral("1회차")).size() >= 1);
@@ -478,8 +480,9 @@ TEST_F(TEndToEndTest, VerificationCatchesAFakeDriveInTheWindow) {
   for (std::size_t Index = 0; Index < 7; ++Index) {
     EXPECT_EQ(Window->cLog->ReadPoints()[Index].X, Window->cLog->Points()[Index].X);
   }
-  EXPECT_TRUE(Window->cLog->FReadSeries->isVisible());
-  EXPECT_EQ(Window->cLog->FReadSeries->name(), QStringLiteral("읽기 속도"));
+  const TChartLine Read = Window->cLog->Shown().Only(TChartLineRole::Read);
+  EXPECT_TRUE(Read.Visible);
+  EXPECT_EQ(Read.Name, QStringLiteral("읽기 속도"));
   const QStringList Lines = Items(Window->lCurrentLog);
   for (const char* Line :
        {"쓰기 후 검증 : 적용", "읽은 용량 : 56MiB / 56MiB", "온전한 용량 : 16MiB",

@@ -7,11 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QtCharts/QAbstractAxis>
-#include <QtCharts/QCategoryAxis>
-#include <QtCharts/QChart>
-#include <QtCharts/QLegendMarker>
-#include <QtCharts/QLineSeries>
 #include <cstdlib>
 #include <memory>
 
@@ -112,11 +107,10 @@ TEST_P(TLanguageTest, TheMainWindowItsChartAndItsReportLinesSpeakTheLanguage) {
   QCoreApplication::removePostedEvents(&Window, WM_OPEN_SETTING);
   Window.show();
   QStringList Texts = TextsOf(Window);
-  for (const QAbstractAxis* Axis : Window.cLog->chart()->axes()) {
-    Texts << Axis->titleText();
-  }
-  for (const QLegendMarker* Marker : Window.cLog->chart()->legend()->markers()) {
-    Texts << Marker->label();
+  const TChartShown Shown = Window.cLog->Shown();
+  Texts << Shown.X.Title << Shown.Y.Title;
+  for (const TChartLine& Line : Shown.Lines) {
+    Texts << Line.Name;  // shown in the legend or not yet
   }
   for (const QString& Text : Texts) {
     if (English()) {
@@ -171,9 +165,9 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
   }
   QCoreApplication::processEvents();
   QStringList Legend;
-  for (const QLegendMarker* Marker : Window.cLog->chart()->legend()->markers()) {
-    if (Marker->isVisible()) {
-      Legend << Marker->label();
+  for (const TChartLine& Line : Window.cLog->Shown().Lines) {
+    if (Line.InLegend) {
+      Legend << Line.Name;
     }
   }
   const QStringList Expected =
@@ -185,9 +179,10 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
     EXPECT_TRUE(Legend.contains(Entry)) << Legend.join(QLatin1Char(',')).toStdString();
   }
   // Pass 1's cache stays marked while later passes run.
-  ASSERT_EQ(Window.cLog->Knees().size(), 1u);
-  EXPECT_EQ(Window.cLog->Knees()[0]->name(), English() ? QStringLiteral("Pass 1 cache 768MiB")
-                                                       : QStringLiteral("1회차 캐시 768MiB"));
+  const auto Knees = [&Window] { return Window.cLog->Shown().Of(TChartLineRole::Knee); };
+  ASSERT_EQ(Knees().size(), 1u);
+  EXPECT_EQ(Knees()[0].Name, English() ? QStringLiteral("Pass 1 cache 768MiB")
+                                       : QStringLiteral("1회차 캐시 768MiB"));
   const char* Shots = std::getenv("VARNELL_SCREENSHOT_DIR");
   const auto Keep = [&](const char* Name) {
     if (Shots != nullptr) {
@@ -201,7 +196,7 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
   Keep("left");
   Window.cLog->SetChoices({TChartXAxis::Written, false, false});
   QCoreApplication::processEvents();
-  EXPECT_EQ(Window.cLog->AxisX->titleText(),
+  EXPECT_EQ(Window.cLog->Shown().X.Title,
             English() ? QStringLiteral("Data written (GiB)") : QStringLiteral("쓴 용량 (GiB)"));
   Keep("written");
 
@@ -221,8 +216,8 @@ TEST_P(TLanguageTest, ARepeatingRunsChartNamesItsPassesAndItsKnee) {
   Last.Analysis = AnalysePass(Writes);
   Run.Passes.push_back(Last);
   View.SetRunResult(std::make_shared<const TRunResult>(Run));
-  ASSERT_EQ(Window.cLog->Knees().size(), 2u);
-  EXPECT_EQ(Window.cLog->Knees()[0]->name(),
+  ASSERT_EQ(Knees().size(), 2u);
+  EXPECT_EQ(Knees()[0].Name,
             English() ? QStringLiteral("cache 768MiB") : QStringLiteral("캐시 768MiB"));
   Keep("knee");
 }

@@ -2,11 +2,9 @@
 
 #include <csignal>
 
-#include <QCategoryAxis>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -197,23 +195,39 @@ TEST_F(TMainWindowTest, TheChartMenuChoosesTheAxisAndResetsTheZoom) {
 
   ChooseFromChartMenu(*Window, QStringLiteral("가로축: 쓴 용량 (GiB)"));
   EXPECT_EQ(Chart.Choices().XAxis, TChartXAxis::Written);
-  EXPECT_FALSE(Chart.AxisX->isReverse());
-  EXPECT_EQ(Chart.AxisX->titleText(), QStringLiteral("쓴 용량 (GiB)"));
+  TChartShown Shown = Chart.Shown();
+  EXPECT_FALSE(Shown.X.Reverse);
+  EXPECT_EQ(Shown.X.Title, QStringLiteral("쓴 용량 (GiB)"));
   // 1000 writes of 8 MiB: the axis runs from nothing written to 7.8125 GiB.
-  EXPECT_DOUBLE_EQ(Chart.AxisX->min(), 0.0);
-  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 1000 * 8.0 / 1024);
-  EXPECT_DOUBLE_EQ(Chart.FSpeedSeries->points().last().x(), 1000 * 8.0 / 1024);
+  EXPECT_DOUBLE_EQ(Shown.X.Min, 0.0);
+  EXPECT_DOUBLE_EQ(Shown.X.Max, 1000 * 8.0 / 1024);
+  EXPECT_DOUBLE_EQ(Shown.Only(TChartLineRole::Speed).Points.last().x(), 1000 * 8.0 / 1024);
 
   Chart.ZoomAt(4.0, 0.5);
   ASSERT_TRUE(Chart.IsZoomed());
   ChooseFromChartMenu(*Window, QStringLiteral("확대 되돌리기"));
   EXPECT_FALSE(Chart.IsZoomed());
-  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 1000 * 8.0 / 1024);
+  EXPECT_DOUBLE_EQ(Chart.Shown().X.Max, 1000 * 8.0 / 1024);
 
   ChooseFromChartMenu(*Window, QStringLiteral("가로축: 남은 용량 (%)"));
-  EXPECT_TRUE(Chart.AxisX->isReverse());
-  EXPECT_DOUBLE_EQ(Chart.AxisX->max(), 90.0);
-  EXPECT_EQ(Chart.AxisX->titleText(), QStringLiteral("남은 용량 (%)"));
+  Shown = Chart.Shown();
+  EXPECT_TRUE(Shown.X.Reverse);
+  EXPECT_DOUBLE_EQ(Shown.X.Max, 90.0);
+  EXPECT_EQ(Shown.X.Title, QStringLiteral("남은 용량 (%)"));
+
+  // The speed axis turns logarithmic and back, with the zoom and its reset still working.
+  ChooseFromChartMenu(*Window, QStringLiteral("세로축: 로그 눈금"));
+  EXPECT_TRUE(Chart.Choices().LogY);
+  EXPECT_TRUE(Chart.Shown().Y.Log);
+  Chart.ZoomAt(50.0, 0.5);
+  ChooseFromChartMenu(*Window, QStringLiteral("확대 되돌리기"));
+  EXPECT_FALSE(Chart.IsZoomed());
+  EXPECT_DOUBLE_EQ(Chart.Shown().X.Max, 90.0);
+  EXPECT_TRUE(Chart.Shown().Y.Log);
+  ChooseFromChartMenu(*Window, QStringLiteral("세로축: 로그 눈금"));
+  EXPECT_FALSE(Chart.Choices().LogY);
+  EXPECT_FALSE(Chart.Shown().Y.Log);
+  EXPECT_EQ(Chart.Shown().Y.Min, 0.0);
 }
 
 TEST_F(TMainWindowTest, ErrorOfAWriteIsShownInAMessageBox) {
