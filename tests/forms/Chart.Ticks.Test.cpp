@@ -11,6 +11,7 @@
 #include <QtCharts/QChart>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "forms/Forms.Language.h"
 #include "forms/Forms.Main.h"
@@ -116,6 +117,11 @@ TEST_P(TAxisLabelsTest, LabelsOfTheHorizontalAxisKeepApartAtAnyWidth) {
 INSTANTIATE_TEST_SUITE_P(Widths, TAxisLabelsTest,
                          testing::Values(TTicksCase{"ko", 800, 0}, TTicksCase{"en", 800, 0},
                                          TTicksCase{"ko", 1600, 0}, TTicksCase{"en", 1600, 0},
-                                         TTicksCase{"ko", 500, 20}, TTicksCase{"en", 800, 20}));
+                                         TTicksCase{"ko", 500, 20}, TTicksCase{"en", 800, 20}),
+                         [](const testing::TestParamInfo<TTicksCase>& Info) {
+                           return std::string(Info.param.Language) + "_" +
+                                  std::to_string(Info.param.Width) + "px_font" +
+                                  std::to_string(Info.param.FontPixels);
+                         });
 
 }  // namespace
