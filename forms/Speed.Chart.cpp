@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "text/Number.Text.h"
 
@@ -809,24 +810,25 @@ TChartShown TSpeedChart::Shown() const {
     const auto In = [Series](const auto& List) {
       return std::find(List.begin(), List.end(), Series) != List.end();
     };
-    if (Series == FSpeedSeries)
-      return TChartLineRole::Speed;
-    if (Series == FReadSeries)
-      return TChartLineRole::Read;
-    if (Series == FHorizontalLine)
-      return TChartLineRole::HalfAverage;
-    if (Series == FTemperatureSeries)
-      return TChartLineRole::Temperature;
-    if (Series == FPhaseSteps)
-      return TChartLineRole::PhaseSteps;
-    if (Series == FPhaseLabels)
-      return TChartLineRole::PhaseLabels;
-    if (Series == FTimeline)
-      return TChartLineRole::Timeline;
-    if (In(FPhaseMarkers))
+    const std::pair<const QAbstractSeries*, TChartLineRole> Single[] = {
+        {FSpeedSeries, TChartLineRole::Speed},
+        {FReadSeries, TChartLineRole::Read},
+        {FHorizontalLine, TChartLineRole::HalfAverage},
+        {FTemperatureSeries, TChartLineRole::Temperature},
+        {FPhaseSteps, TChartLineRole::PhaseSteps},
+        {FPhaseLabels, TChartLineRole::PhaseLabels},
+        {FTimeline, TChartLineRole::Timeline}};
+    for (const auto& [Each, Role] : Single) {
+      if (Series == Each) {
+        return Role;
+      }
+    }
+    if (In(FPhaseMarkers)) {
       return TChartLineRole::PhaseMarker;
-    if (In(FKnees))
+    }
+    if (In(FKnees)) {
       return TChartLineRole::Knee;
+    }
     return TChartLineRole::Backdrop;
   };
   for (QAbstractSeries* Series : chart()->series()) {

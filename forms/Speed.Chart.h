@@ -68,7 +68,7 @@ struct TChartShown {
   std::optional<TChartAxisShown> Temperature;
 
   std::vector<TChartLine> Of(TChartLineRole Role) const;
-  // The one line of Role; a test's failure when there is none.
+  // The first line of Role; an empty one (no points, no name) when there is none.
   const TChartLine& Only(TChartLineRole Role) const;
   std::vector<TChartLineRole> Roles() const;
 };
