@@ -253,8 +253,9 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   // The language before the arguments are parsed: "--lang en --bogus" is refused in English.
   SetTextLanguage(CliLanguageBeforeParsing(Arguments));
   const TCliParseResult Parsed = ParseCliArguments(Arguments);
-  if (Parsed.Ok() && !SetTextLanguage(Parsed.Options.Language)) {
-    SetTextLanguage("ko");
+  // The same choice, made again by the parser (none for --help and --version).
+  if (Parsed.Ok() && !Parsed.Options.Language.empty()) {
+    SetTextLanguage(Parsed.Options.Language);
   }
   if (!Parsed.Ok()) {
     return Refuse(Errors, Parsed.Error);
