@@ -9,6 +9,7 @@
 #include "device/Drive.Label.h"
 #include "platform/Device.Backend.h"
 #include "platform/Platform.SystemPlaces.h"
+#include "text/Text.Catalogue.h"
 
 std::string OutputPlace(const std::string& Path) {
   const std::filesystem::path Named(Path);
@@ -95,9 +96,10 @@ std::string SameFilesystemRefusal(const std::vector<std::string>& Folders) {
     const std::string Filesystem = Platform::FilesystemOf(Folders[Later]);
     for (std::size_t Earlier = 0; Earlier < Later && !Filesystem.empty(); ++Earlier) {
       if (Platform::FilesystemOf(Folders[Earlier]) == Filesystem) {
-        return "folders \"" + Folders[Earlier] + "\" and \"" + Folders[Later] +
-               "\" are on one filesystem; filled at once they would share its free space: give "
-               "one folder per filesystem";
+        return Localized(
+            "폴더 \"{0}\"와 \"{1}\"는 한 파일 시스템에 있어 함께 채우면 빈 공간을 "
+            "나눠 쓰게 됩니다: 파일 시스템마다 폴더를 하나씩 주십시오",
+            Folders[Earlier], Folders[Later]);
       }
     }
   }
@@ -123,8 +125,10 @@ std::string SharedOutputRefusal(const std::vector<TDrivePlan>& Drives) {
       for (std::size_t Earlier = 0; Earlier < Later; ++Earlier) {
         for (const std::string& Other : OutputPathsOf(Drives[Earlier])) {
           if (OutputPlace(Path) == OutputPlace(Other)) {
-            return "drives " + Drives[Earlier].Label + " and " + Drives[Later].Label +
-                   " would write the same file \"" + Path + "\"; each drive needs files of its own";
+            return Localized(
+                "드라이브 {0}와 {1}가 같은 파일 \"{2}\"에 쓰게 됩니다. 드라이브마다 "
+                "자기 파일이 필요합니다",
+                Drives[Earlier].Label, Drives[Later].Label, Path);
           }
         }
       }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "text/Text.Catalogue.h"
+
 namespace {
 
 bool IsDigit(char C) {
@@ -49,7 +51,7 @@ bool DigitsToNumber(const std::string& Digits, std::int64_t& Number) {
 }
 
 std::string OutOfRange(const std::string& Text) {
-  return "amount out of range in --leave: " + Text + " (from 0 to 2147483647)";
+  return Localized("--leave의 양이 범위를 벗어났습니다: {0} (0부터 2147483647까지)", Text);
 }
 
 }  // namespace
@@ -77,7 +79,8 @@ std::string ParseLeaveAmount(const std::string& Text, std::int64_t& ToLeft, TLef
     FractionDigits = Text.substr(FractionStart, Position - FractionStart);
   }
   if (WholeDigits.empty()) {
-    return "--leave needs a number followed by GiB, MiB or %, e.g. 10GiB: \"" + Text + "\"";
+    return Localized("--leave에는 숫자와 그 뒤의 GiB, MiB 또는 %가 필요합니다(예: 10GiB): \"{0}\"",
+                     Text);
   }
   const std::string UnitText = Text.substr(Position);
   unsigned MiBPerUnit = 1;
@@ -89,12 +92,13 @@ std::string ParseLeaveAmount(const std::string& Text, std::int64_t& ToLeft, TLef
   } else if (UnitText == "%") {
     Unit = TLeftUnit::LeaveByPercent;
   } else if (UnitText.empty()) {
-    return "--leave needs a unit after the number (GiB, MiB or %): \"" + Text + "\"";
+    return Localized("--leave의 숫자 뒤에 단위(GiB, MiB 또는 %)가 필요합니다: \"{0}\"", Text);
   } else {
-    return "unknown unit \"" + UnitText + "\" in --leave (use GiB, MiB or %)";
+    return Localized("--leave의 단위 \"{0}\"를 알 수 없습니다(GiB, MiB 또는 %를 쓰십시오)",
+                     UnitText);
   }
   if (HasPoint && Unit == TLeftUnit::LeaveByPercent) {
-    return "a percentage in --leave must be a whole number: \"" + Text + "\"";
+    return Localized("--leave의 백분율은 정수여야 합니다: \"{0}\"", Text);
   }
 
   // Whole MiB of a decimal amount: the digits times the unit's MiB, with the decimals cut off
@@ -114,8 +118,10 @@ std::string ParseLeaveAmount(const std::string& Text, std::int64_t& ToLeft, TLef
   // A negative amount asks for more than the free space: the fill would end in a write that
   // finds the volume full, or leave nothing for the filesystem itself.
   if (Negative && Magnitude > 0) {
-    return "--leave cannot be negative: \"" + Text +
-           "\" (it is the free space to leave; 0GiB fills the volume as far as it goes)";
+    return Localized(
+        "--leave는 음수일 수 없습니다: \"{0}\" (남길 빈 공간입니다. 0GiB는 볼륨을 채울 수 있는 "
+        "데까지 채웁니다)",
+        Text);
   }
   const std::int64_t Value = Magnitude;
   // The amount has the settings window's range: a signed 32-bit number.
@@ -125,7 +131,7 @@ std::string ParseLeaveAmount(const std::string& Text, std::int64_t& ToLeft, TLef
   }
   // Above 100 % the test would be refused anyway; say so before anything is written.
   if (Unit == TLeftUnit::LeaveByPercent && Value > 100) {
-    return "amount out of range in --leave: " + Text + " (at most 100%)";
+    return Localized("--leave의 양이 범위를 벗어났습니다: {0} (최대 100%)", Text);
   }
   if (HasPoint) {
     Unit = TLeftUnit::LeaveByMiB;

@@ -26,6 +26,10 @@
 
 namespace {
 
+std::string FileNameNeeded(std::string_view Option) {
+  return Localized("{0}에 파일 이름이 필요합니다", Option);
+}
+
 // --x-axis written|left: what the chart's horizontal axis shows.
 void AddXAxisOption(CLI::App& App, TChartXAxis& Axis) {
   App.add_option("--x-axis", Axis,
@@ -38,7 +42,7 @@ void AddXAxisOption(CLI::App& App, TChartXAxis& Axis) {
             std::transform(Lower.begin(), Lower.end(), Lower.begin(),
                            [](unsigned char Letter) { return std::tolower(Letter); });
             if (Lower != "written" && Lower != "left") {
-              return "must be written or left, not \"" + Value + "\"";
+              return Localized("written 또는 left여야 합니다: \"{0}\"", Value);
             }
             const TChartXAxis Chosen =
                 Lower == "written" ? TChartXAxis::Written : TChartXAxis::Left;
@@ -154,7 +158,7 @@ void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
 // for the variable, which may be set for other programs too.
 std::string ChooseCliLanguage(const CLI::App& App, TCliParseResult& Result) {
   if (App.get_option("--lang")->count() > 0 && Result.Options.Language.empty()) {
-    return "--lang needs a language: ko or en";
+    return Localized("--lang에 언어가 필요합니다: ko 또는 en");
   }
   const TLanguageChoice Choice =
       ChooseLanguage(Result.Options.Language, std::getenv("VARNELL_LANG"),
@@ -190,7 +194,7 @@ CLI::App* DescribeAnalyze(CLI::App& App, TCliParseResult& Result) {
   Analyze->callback([&Result] {
     Result.Command = TCliCommand::Analyze;
     if (Result.AnalyzeFiles.empty()) {
-      Result.Error = "analyze: no FILE given";
+      Result.Error = Localized("analyze: FILE이 주어지지 않았습니다");
     }
   });
   return Analyze;
@@ -210,7 +214,7 @@ std::string ParseStep(const std::string& Text, TUnitSpeed& Step) {
   } else if (Text == "10") {
     Step = TUnitSpeed::TenPercent;
   } else {
-    return "--step must be 0.1, 1 or 10: \"" + Text + "\"";
+    return Localized("--step은 0.1, 1 또는 10이어야 합니다: \"{0}\"", Text);
   }
   return {};
 }
@@ -226,8 +230,8 @@ std::string ParseSeconds(const std::string& Option, const std::string& Text,
       std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
   const long Value = Digits ? std::strtol(Text.c_str(), nullptr, 10) : -1;
   if (Value < 0 || Value > MaxRestSeconds) {
-    return Option + " must be whole seconds from 0 to " + std::to_string(MaxRestSeconds) + ": \"" +
-           Text + "\"";
+    return Localized("{0}: 0부터 {1}까지의 정수 초여야 합니다: \"{2}\"", Option,
+                     std::to_string(MaxRestSeconds), Text);
   }
   Seconds = static_cast<std::int32_t>(Value);
   return {};
@@ -262,9 +266,9 @@ CLI::App* DescribeCompare(CLI::App& App, TCliParseResult& Result) {
       return;
     }
     if (Result.Files.empty()) {
-      Result.Error = "compare needs at least one result FILE";
+      Result.Error = Localized("compare에는 결과 FILE이 하나 이상 필요합니다");
     } else if (std::any_of(Result.Files.begin(), Result.Files.end(), IsBlank)) {
-      Result.Error = "compare: a result FILE is empty";
+      Result.Error = Localized("compare: 결과 FILE의 이름이 비어 있습니다");
     }
   });
   return Compare;
@@ -292,8 +296,15 @@ std::string CheckLabels(const std::vector<std::string>& Labels, std::size_t Fold
     return {};
   }
   if (Labels.size() != Folders) {
-    return "--label: " + std::to_string(Labels.size()) + " given for " + std::to_string(Folders) +
-           " FOLDER" + (Folders == 1 ? "" : "s") + "; give one per FOLDER, in order";
+    const std::string Given = std::to_string(Labels.size());
+    return Folders == 1 ? Localized(
+                              "--label: FOLDER 1개에 {0}개를 주었습니다. FOLDER마다 하나씩 "
+                              "순서대로 주십시오",
+                              Given)
+                        : Localized(
+                              "--label: FOLDER {1}개에 {0}개를 주었습니다. FOLDER마다 하나씩 "
+                              "순서대로 주십시오",
+                              Given, std::to_string(Folders));
   }
   for (const std::string& Label : Labels) {
     const bool Plain = !Label.empty() && Label != "." && Label != ".." &&
@@ -302,8 +313,10 @@ std::string CheckLabels(const std::vector<std::string>& Labels, std::size_t Fold
                                 static_cast<unsigned char>(C) < 0x20 || C == 0x7f || C == ' ';
                        });
     if (!Plain) {
-      return "--label: \"" + Label +
-             "\" cannot name a drive: no spaces, no /, \\ or :, not empty, . or ..";
+      return Localized(
+          "--label: \"{0}\"는 드라이브의 이름이 될 수 없습니다: 공백, /, \\, :는 쓸 수 없고 비어 "
+          "있거나 . 또는 ..이어도 안 됩니다",
+          Label);
     }
   }
   return {};
@@ -329,32 +342,32 @@ std::string FinishFill(const CLI::App& App, const TFillArguments& Typed, TCliOpt
   }
   // Said rather than ignored: either would otherwise be asked for and silently never happen.
   if (Setting.RestSeconds > 0 && !Setting.InfiniteRepetition) {
-    return "--rest waits between passes: it needs --repeat";
+    return Localized("--rest는 회차 사이에 쉬는 옵션입니다: --repeat가 필요합니다");
   }
   if (Setting.ProbeRecoverySeconds > 0 && Setting.NeedCache) {
-    return "--probe-recovery measures the drive's own cache: it needs unbuffered writes "
-           "(without --cache)";
+    return Localized(
+        "--probe-recovery는 드라이브 자체의 캐시를 잽니다: 버퍼 없이 써야 합니다(--cache 없이)");
   }
   Setting.NeedDelete = !Typed.Keep;
   if (App.count("--log") > 0 && Setting.RecordPath.empty()) {
-    return "--log needs a file name";
+    return FileNameNeeded("--log");
   }
   if (App.count("--detailed-log") > 0 && Setting.DetailedRecordPath.empty()) {
-    return "--detailed-log needs a file name";
+    return FileNameNeeded("--detailed-log");
   }
   if (App.count("--csv") > 0 && Setting.WritesCsvPath.empty()) {
-    return "--csv needs a file name";
+    return FileNameNeeded("--csv");
   }
   if (App.count("--json") > 0 && Setting.ResultJsonPath.empty()) {
-    return "--json needs a file name";
+    return FileNameNeeded("--json");
   }
   if (Typed.Folders.empty()) {
-    return "no FOLDER given";
+    return Localized("FOLDER가 주어지지 않았습니다");
   }
   for (const std::string& Folder : Typed.Folders) {
     // An unset shell variable must not become the current folder or "/".
     if (IsBlank(Folder)) {
-      return "FOLDER \"" + Folder + "\" is empty or blank; name the folder to fill";
+      return Localized("FOLDER \"{0}\"가 비었거나 공백뿐입니다. 채울 폴더를 지정하십시오", Folder);
     }
     Options.Folders.push_back(WithSeparator(Folder));
   }
@@ -371,14 +384,17 @@ std::string FinishFill(const CLI::App& App, const TFillArguments& Typed, TCliOpt
         {"--plot", &Options.PlotPath}};
     for (const auto& [Name, Path] : Outputs) {
       if (!Path->empty() && !HasLabelTemplate(*Path)) {
-        return std::string(Name) +
-               ": with several FOLDERs each drive needs a file of its own: put " + LabelTemplate +
-               " in the path: \"" + *Path + "\"";
+        return Localized(
+            "{0}: FOLDER가 여럿이면 드라이브마다 자기 파일이 필요합니다. 경로에 "
+            "{1}을 넣으십시오: \"{2}\"",
+            Name, LabelTemplate, *Path);
       }
     }
     if (HasLabelTemplate(Options.MetricsPath)) {
-      return "--metrics: one file holds the figures of every drive; it takes no " +
-             std::string(LabelTemplate) + ": \"" + Options.MetricsPath + "\"";
+      return Localized(
+          "--metrics: 한 파일에 모든 드라이브의 수치를 담으므로 {0}을 넣을 수 "
+          "없습니다: \"{1}\"",
+          LabelTemplate, Options.MetricsPath);
     }
   }
   return {};
@@ -434,30 +450,32 @@ std::vector<std::string> SplitEmptyValues(const CLI::App& App,
   return Split;
 }
 
-// CLI11's messages, said the way the program always said them.
+// CLI11's messages, said the way the program always said them, in the run's language. A
+// message of CLI11's own that is not one of these is shown as it is, after the program's words.
 std::string DescribeParseError(const CLI::App& App, const CLI::ParseError& Error) {
   const std::string Text = Error.what();
   if (dynamic_cast<const CLI::ExtrasError*>(&Error) != nullptr) {
     const std::vector<std::string> Extras = App.remaining(true);  // a subcommand's too
     if (!Extras.empty() && !Extras.front().empty() && Extras.front()[0] == '-') {
-      return "unknown option " + Extras.front();
+      return Localized("알 수 없는 옵션 {0}", Extras.front());
     }
-    return Text;
-  }
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error) != nullptr) {
+  } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error) != nullptr) {
     // "--leave: 1 required AMOUNT missing"
     const std::size_t Colon = Text.find(": ");
     if (Colon != std::string::npos && Text.size() > 8 &&
         Text.compare(Text.size() - 8, 8, " missing") == 0) {
-      return Text.substr(0, Colon) + " needs a value";
+      return Localized("{0}에 값이 필요합니다", Text.substr(0, Colon));
     }
     // "cache was given a disallowed flag override"
     const std::size_t Override = Text.find(" was given a disallowed flag override");
     if (Override != std::string::npos) {
-      return "--" + Text.substr(0, Override) + " takes no value";
+      return Localized("{0}: 값을 받지 않는 옵션입니다", "--" + Text.substr(0, Override));
     }
+  } else if (dynamic_cast<const CLI::ValidationError*>(&Error) != nullptr) {
+    // "--x-axis: " and the validator's own message, already in the run's language.
+    return Text;
   }
-  return Text;
+  return Localized("인수를 읽지 못했습니다: {0}", Text);
 }
 
 }  // namespace
@@ -510,12 +528,12 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Arguments) {
     // The chart's choices shape --plot's picture: without one they would be ignored unsaid.
     for (const char* Choice : {"--x-axis", "--log-scale", "--timeline"}) {
       if (Result.Error.empty() && App->count(Choice) > 0 && App->count("--plot") == 0) {
-        Result.Error =
-            std::string(Choice) + " shapes the chart that --plot draws: give --plot IMAGE";
+        Result.Error = Localized(
+            "{0}: --plot이 그리는 차트를 바꾸는 옵션입니다. --plot IMAGE를 주십시오", Choice);
       }
     }
     if (Result.Error.empty() && App->count("--metrics") > 0 && Result.Options.MetricsPath.empty()) {
-      Result.Error = "--metrics needs a file name";
+      Result.Error = FileNameNeeded("--metrics");
     }
   }
   return Result;
@@ -523,7 +541,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Arguments) {
 
 std::string ImagePathError(const std::string& Option, const std::string& Path) {
   if (Path.empty()) {
-    return Option + " needs a file name";
+    return FileNameNeeded(Option);
   }
   std::string Lower = Path;
   std::transform(Lower.begin(), Lower.end(), Lower.begin(),
@@ -533,9 +551,31 @@ std::string ImagePathError(const std::string& Option, const std::string& Path) {
            Lower.compare(Lower.size() - End.size(), End.size(), End) == 0;
   };
   if (!EndsWith(".svg") && !EndsWith(".png")) {
-    return Option + ": the image file must end in .svg or .png: \"" + Path + "\"";
+    return Localized("{0}: 그림 파일의 이름은 .svg나 .png로 끝나야 합니다: \"{1}\"", Option, Path);
   }
   return {};
+}
+
+std::string CliLanguageBeforeParsing(const std::vector<std::string>& Arguments) {
+  // As CLI11 takes them: the last --lang counts, and nothing after "--" is an option.
+  std::string Option;
+  for (std::size_t Index = 0; Index < Arguments.size() && Arguments[Index] != "--"; ++Index) {
+    const std::string& Argument = Arguments[Index];
+    if (Argument == "--lang" && Index + 1 < Arguments.size()) {
+      Option = Arguments[++Index];
+    } else if (Argument.rfind("--lang=", 0) == 0) {
+      Option = Argument.substr(7);
+    }
+  }
+  const char* Environment = std::getenv("VARNELL_LANG");
+  const std::string Locale = LanguageOfLocale(LocaleVariablesOfProcess());
+  const TLanguageChoice Asked = ChooseLanguage(Option, Environment, Locale);
+  if (Asked.Known) {
+    return Asked.Language;
+  }
+  // An unknown --lang is refused, in the language the run would have had without it.
+  const TLanguageChoice Otherwise = ChooseLanguage({}, Environment, Locale);
+  return Otherwise.Known ? Otherwise.Language : "ko";
 }
 
 std::string CliUsage() {

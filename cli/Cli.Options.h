@@ -55,8 +55,14 @@ struct TCliParseResult {
 };
 
 // Turns the arguments (without the program name) into a command. Checks only the arguments
-// themselves, not the file system.
+// themselves, not the file system. Its messages are in the text language as it is set.
 TCliParseResult ParseCliArguments(const std::vector<std::string>& Arguments);
+
+// The language of the run as the arguments, VARNELL_LANG and the locale choose it, found before
+// the arguments are parsed, so that a refusal of the arguments themselves is in it: the last
+// --lang before "--" that names a known language, else what VARNELL_LANG or the locale say, else
+// "ko". ParseCliArguments' messages are in the text language set when it runs.
+std::string CliLanguageBeforeParsing(const std::vector<std::string>& Arguments);
 
 // Why Path cannot name a chart's image (it must end in .svg or .png); empty when it can.
 std::string ImagePathError(const std::string& Option, const std::string& Path);

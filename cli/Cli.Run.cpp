@@ -133,11 +133,12 @@ void ServeUntilFinished(std::vector<TDriveRun>& Drives, TQueueDispatcher& Queue,
         Drives.front().View->NoteInterrupt(true, !Interrupted);
       } else {
         if (!Interrupted) {
-          Screen.Note("the output was closed; cancelling");
+          Screen.Note(Localized("출력이 닫혀 취소합니다"));
         }
-        Screen.Note(std::string("cancelling every drive: each ends its pass after the current "
-                                "write or read") +
-                    (Keep ? "" : " and deletes the files it wrote"));
+        Screen.Note(Keep ? Localized("모든 드라이브를 취소합니다: 각 드라이브는 지금의 쓰기나 "
+                                     "읽기 뒤에 회차를 끝냅니다")
+                         : Localized("모든 드라이브를 취소합니다: 각 드라이브는 지금의 쓰기나 "
+                                     "읽기 뒤에 회차를 끝내고 쓴 파일을 지웁니다"));
       }
       for (TDriveRun& Drive : Drives) {
         if (!Drive.Worker->IsFinished()) {
@@ -151,7 +152,7 @@ void ServeUntilFinished(std::vector<TDriveRun>& Drives, TQueueDispatcher& Queue,
       if (!Several) {
         Drives.front().View->NoteInterrupt(false, false);
       } else {
-        Screen.Note("still ending the drives' passes, please wait");
+        Screen.Note(Localized("아직 드라이브들의 회차를 끝내는 중입니다. 잠시 기다려 주세요"));
       }
     }
     if (Several) {
@@ -249,16 +250,12 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
            const TPlotSaver& SavePlot) {
   // From the start: a hangup or a closed output must never end the program half-way.
   Platform::InstallInterruptCounter();
+  // The language before the arguments are parsed: "--lang en --bogus" is refused in English.
+  SetTextLanguage(CliLanguageBeforeParsing(Arguments));
   const TCliParseResult Parsed = ParseCliArguments(Arguments);
-  // The language as chosen; for arguments refused before it was, as it would have been.
-  std::string Language = Parsed.Options.Language;
-  if (Language.empty()) {
-    const TLanguageChoice Choice = ChooseLanguage({}, std::getenv("VARNELL_LANG"),
-                                                  LanguageOfLocale(LocaleVariablesOfProcess()));
-    Language = Choice.Known ? Choice.Language : "ko";
-  }
-  if (!SetTextLanguage(Language)) {
-    SetTextLanguage("ko");
+  // The same choice, made again by the parser (none for --help and --version).
+  if (Parsed.Ok() && !Parsed.Options.Language.empty()) {
+    SetTextLanguage(Parsed.Options.Language);
   }
   if (!Parsed.Ok()) {
     return Refuse(Errors, Parsed.Error);
@@ -330,7 +327,7 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
     auto Block =
         std::make_shared<TRandomBuffer>(static_cast<std::uint32_t>(Platform::PerformanceCounter()));
     if (!Block->CreateBuffer(TTesterThread::BufferKiB) || !Block->FillBuffer(100)) {
-      return Refuse(Errors, "no memory for the block of random data");
+      return Refuse(Errors, Localized("무작위 데이터 블록을 만들 메모리가 없습니다"));
     }
     SharedBlock = std::move(Block);
   }

@@ -4,6 +4,7 @@
 
 #include "platform/Platform.Locale.h"
 #include "platform/Platform.Terminal.h"
+#include "results/Compare.Table.h"
 #include "text/Text.Catalogue.h"
 #include "text/Text.Table.h"
 
@@ -155,7 +156,7 @@ std::string TTerminalView::DriveStatusLine(int Width, std::size_t LabelWidth) co
   if (Columns < LabelWidth) {
     Label.append(LabelWidth - Columns, ' ');
   }
-  return FormatDriveStatusLine(Label, State, Status, Active, Width);
+  return FormatDriveStatusLine(Label, DriveStateText(State), Status, Active, Width);
 }
 
 void TTerminalView::Finish() {

@@ -3,6 +3,7 @@
 
 #include "analysis/Analysis.Pass.h"
 #include "engine/FillTarget.h"
+#include "platform/Platform.FileCache.h"
 #include "report/Analysis.Report.h"
 #include "report/Pass.Table.h"
 #include "report/Tester.ToView.h"
@@ -160,7 +161,8 @@ void TTesterToView::PrintHeader(std::int32_t TestCount, std::int64_t FreeSizeInB
   AddStringAtList(Localized("파티션 용량 : {0}GB", Whole(Total / 1000 / 1000 / 1000)));
   AddStringAtList("");
   AddStringAtList(Localized("- 모드 적용 사항 -"));
-  AddStringAtList(Localized("윈도 캐시 효과 : {0}", Applied(FTestSetting.NeedCache)));
+  AddStringAtList(Localized("윈도 캐시 효과 : {0}", Applied(FTestSetting.NeedCache),
+                            Localized(Platform::FileCacheName)));
   AddStringAtList(Localized("무한 반복 : {0}", Applied(FTestSetting.InfiniteRepetition)));
   // Named only when on: without it the header stays as it always was.
   if (FTestSetting.NeedVerify) {
@@ -293,7 +295,7 @@ void TTesterToView::PrintError(const TTesterError& Error) {
   const std::string Code = std::to_string(Error.Code);
   const std::string Operation = OperationName(Error.Operation);
   const std::string SystemText = EscapeControlCharacters(Error.SystemText);
-  const std::string When = FormatShortDateTime(FNow());
+  const std::string When = FormatDateTimeToMinute(FNow());
   std::string Line;
   std::string Text = ErrorDescription(Error) + "\n";
   if (Error.Path.empty()) {

@@ -26,7 +26,7 @@ std::string RestLabel(double SecondsLeft) {
 
 void TTesterToView::StartRest(TRestKind Kind, std::int32_t Seconds) {
   FResting = Kind;
-  const std::string When = FormatShortDateTime(FNow());
+  const std::string When = FormatDateTimeToMinute(FNow());
   const std::string For = std::to_string(Seconds);
   if (Kind == TRestKind::RecoveryProbe) {
     // The rest comes before the next write; its length is known when it ends.
@@ -57,7 +57,7 @@ void TTesterToView::EndRest(double Seconds) {
     FRestTaken = Seconds;
   }
   FResting.reset();
-  AddStringAtList(Localized("- {0}에 휴식 종료 -", FormatShortDateTime(FNow())));
+  AddStringAtList(Localized("- {0}에 휴식 종료 -", FormatDateTimeToMinute(FNow())));
   // The speed label as it was; with no speed shown yet, the next logging step fills it.
   const std::string Label = FSpeedLabel.empty() ? Localized("속도 : {0}", "-") : FSpeedLabel;
   Post([this, Label] { FView.SetCurrSpdText(Label); });

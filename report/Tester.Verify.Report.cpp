@@ -65,7 +65,7 @@ void TTesterToView::StartVerify(std::int32_t NeedToReadInMiB) {
   // The first read always moves the speed label.
   FReadStream.Start(FWriteStream.Layout(), std::nullopt);
   FVerifyTally.reset();
-  AddStringAtList(Localized("- {0}에 쓰기 후 검증 시작 -", FormatShortDateTime(FNow())));
+  AddStringAtList(Localized("- {0}에 쓰기 후 검증 시작 -", FormatDateTimeToMinute(FNow())));
   Post([this, NeedToReadInMiB] {
     FView.SetProgress(0);
     RefreshReadLabelsNow(0, NeedToReadInMiB);

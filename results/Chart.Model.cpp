@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Platform.FileCache.h"
 #include "text/Text.Catalogue.h"
 #include "text/Varnell.Identity.h"
 
@@ -405,7 +406,8 @@ TPlotFigure TChartModel::Figure(const TChartChoices& Choices, const TChartCaptio
     Figure.Caption = {
         Localized("드라이브 : {0}    테스트 일시 : {1}", Setting.DrivePath, Caption.DateText),
         Localized("남길 용량 : {0}    윈도 캐시 효과 : {1}    무한 반복 : {2}", LeaveText(Setting),
-                  Applied(Setting.NeedCache), Applied(Setting.InfiniteRepetition))};
+                  Applied(Setting.NeedCache), Applied(Setting.InfiniteRepetition),
+                  Localized(Platform::FileCacheName))};
   }
   SetXAxis(Figure, Axis);
   Figure.LogY = Choices.LogY;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/DateTime.Text.h"
 #include "text/Escape.Control.h"
 #include "text/Number.Text.h"
 #include "text/Text.Catalogue.h"
@@ -51,7 +52,7 @@ std::string VerifyText(const TPassResult& Pass) {
 }
 
 std::string CacheText(const TCompareRow& Row) {
-  return Row.Judged ? (Row.CacheMiB ? SizeText(*Row.CacheMiB) : "none") : Missing;
+  return Row.Judged ? (Row.CacheMiB ? SizeText(*Row.CacheMiB) : Localized("없음")) : Missing;
 }
 
 std::string SpeedOr(const std::optional<double>& Value) {
@@ -170,7 +171,7 @@ std::vector<std::string> CompareCells(const TCompareRow& Row) {
           std::to_string(Row.Pass),
           SpeedText(Row.Throughput),
           std::to_string(Row.MeanSpeed),
-          Row.Judged ? (Row.CacheMiB ? SizeText(*Row.CacheMiB) : Localized("없음")) : Missing,
+          CacheText(Row),
           WholeOr(Row.InCacheSpeed),
           WholeOr(Row.PostCacheSpeed),
           WholeOr(Row.LastSpeed),
@@ -316,22 +317,59 @@ std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneL
                  : Localized("서로 다른 드라이브의 결과입니다:") + List;
 }
 
+namespace {
+
+// What the read-back found, as the table says it.
+std::string VerifyWord(const std::string& Key) {
+  if (Key == "intact") {
+    return Localized("이상 없음");
+  }
+  if (Key == "damaged") {
+    return Localized("손상 있음");
+  }
+  if (Key == "partial") {
+    return Localized("일부만 검증");
+  }
+  return Key;
+}
+
+}  // namespace
+
+std::string DriveStateText(const std::string& State) {
+  static const std::pair<const char*, const char*> Words[] = {
+      {"waiting", "대기 중"},        {"writing", "쓰는 중"},
+      {"verifying", "검증 중"},      {"deleting", "지우는 중"},
+      {"cancelling", "취소하는 중"}, {"done", "정상 종료"},
+      {"cancelled", "취소"},         {"failed", "실패"},
+      {"refused", "거부됨"},         {"damaged", "손상 있음"},
+      {"files left", "파일 남음"}};
+  for (const auto& [Key, Korean] : Words) {
+    if (State == Key) {
+      return Localized(Korean);
+    }
+  }
+  return State;
+}
+
 std::string DrivesTable(const std::vector<TDriveOutcome>& Drives) {
-  std::vector<std::vector<std::string>> Rows = {{"DRIVE", "PASSES", "THROUGHPUT MiB/s",
-                                                 "MEAN MiB/s", "CACHE", "IN CACHE MiB/s",
-                                                 "AFTER CACHE MiB/s", "SLOW %", "VERIFY", "END"}};
+  std::vector<std::vector<std::string>> Rows = {
+      {Localized("드라이브"), Localized("회차 수"), Localized("처리량 MiB/s"),
+       Localized("평균 MiB/s"), Localized("캐시"), Localized("캐시 내 MiB/s"),
+       Localized("캐시 이후 MiB/s"), Localized("느린 쓰기 %"), Localized("검증 결과"),
+       Localized("종료")}};
   for (const TDriveOutcome& Drive : Drives) {
     const std::string Label = EscapeControlCharacters(Drive.Label);
+    const std::string End = DriveStateText(Drive.End);
     if (Drive.Run == nullptr || Drive.Run->Passes.empty()) {
       Rows.push_back(
-          {Label, "0", Missing, Missing, Missing, Missing, Missing, Missing, Missing, Drive.End});
+          {Label, "0", Missing, Missing, Missing, Missing, Missing, Missing, Missing, End});
       continue;
     }
     const TCompareRow Row = CompareRows({{Drive.Label, *Drive.Run}}).back();
     Rows.push_back({Label, std::to_string(Drive.Run->Passes.size()), SpeedText(Row.Throughput),
                     std::to_string(Row.MeanSpeed), CacheText(Row), SpeedOr(Row.InCacheSpeed),
-                    SpeedOr(Row.PostCacheSpeed), FormatFixed(Row.SlowSharePct, 1, "."), Row.Verify,
-                    Drive.End});
+                    SpeedOr(Row.PostCacheSpeed), FormatFixed(Row.SlowSharePct, 1, "."),
+                    VerifyWord(Row.Verify), End});
   }
   return AlignedColumns(Rows);
 }
@@ -400,7 +438,7 @@ TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs, TChartXAxis Axis) 
     const TRunResult& Run = Named.Run;
     std::string Caption = Named.Name + ": " + DriveText(Run);
     if (!Run.Passes.empty() && !Run.Passes.front().StartTime.empty()) {
-      Caption += ", " + Run.Passes.front().StartTime;
+      Caption += ", " + FormatIso8601ToMinute(Run.Passes.front().StartTime);
     }
     Figure.Caption.push_back(Caption);
     const TChartModel Model = ChartModelOf(Run);

@@ -87,9 +87,16 @@ struct TDriveOutcome {
   std::string End;
 };
 
+// A drive's state in a run over several drives, as its status line and the table at the end
+// show it, in the text language: at work ("waiting", "writing", "verifying", "deleting",
+// "cancelling") or how its run ended ("done", "cancelled", "failed", "refused", "damaged",
+// "files left"); any other text as it is.
+std::string DriveStateText(const std::string& State);
+
 // The drives side by side, one row each with the figures of its last pass, in the comparison's
 // terms: the passes, throughput and mean speed, cache size, speeds in and after the cache, the
-// slow share, what the read-back found, and how the drive's run ended.
+// slow share, what the read-back found, and how the drive's run ended. Titles and words in the
+// text language.
 std::string DrivesTable(const std::vector<TDriveOutcome>& Drives);
 
 // The same rows as CSV for a spreadsheet (RFC 4180: CR LF line ends, a header line, cells with

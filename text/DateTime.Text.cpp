@@ -49,6 +49,21 @@ std::string FormatDateTimeToMinute(double DateTime) {
          TwoDigits(P.Hour) + ":" + TwoDigits(P.Minute);
 }
 
+std::string FormatIso8601ToMinute(std::string_view Iso) {
+  // "yyyy-mm-ddThh:mm": digits everywhere but the separators.
+  constexpr std::string_view Shape = "0000-00-00T00:00";
+  bool Fits = Iso.size() >= Shape.size();
+  for (std::size_t Index = 0; Fits && Index < Shape.size(); ++Index) {
+    const char Char = Iso[Index];
+    Fits = Shape[Index] == '0' ? Char >= '0' && Char <= '9' : Char == Shape[Index];
+  }
+  if (!Fits) {
+    return std::string(Iso);
+  }
+  return std::string(Iso.substr(0, 4)) + "/" + std::string(Iso.substr(5, 2)) + "/" +
+         std::string(Iso.substr(8, 2)) + " " + std::string(Iso.substr(11, 5));
+}
+
 std::string FormatDurationTimeOfDay(double Days) {
   return ClockOfMs(DurationMs(Days) % MsPerDay);
 }

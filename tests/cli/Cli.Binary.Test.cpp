@@ -232,6 +232,38 @@ TEST_F(CliBinary, ARefusalIsInTheRunsLanguage) {
     EXPECT_EQ(Run.Errors, Case.Said);
     EXPECT_EQ(Run.Output, "");
   }
+  // Arguments that cannot be parsed: the language still comes from a --lang anywhere among
+  // them (before or after the bad one), else from the variable or the locale; an unknown --lang
+  // is refused in the language the run would have had.
+  const struct {
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Environment;
+    std::string Said;
+  } Unparsed[] = {
+      {{"--lang", "en", "--bogus", Missing}, {"VARNELL_LANG=ko"}, "unknown option --bogus"},
+      {{"--bogus", "--lang=en", Missing}, {"VARNELL_LANG=ko"}, "unknown option --bogus"},
+      {{"--bogus", Missing}, {"VARNELL_LANG=ko"}, "알 수 없는 옵션 --bogus"},
+      {{"--lang", "ko", "--leave", "5XB", Missing},
+       {"VARNELL_LANG=en"},
+       "--leave의 단위 \"XB\"를 알 수 없습니다"},
+      {{"--leave", "5XB", Missing}, {"VARNELL_LANG=en"}, "unknown unit \"XB\" in --leave"},
+      {{"--cache=yes", Missing}, {"LANG=en_US.UTF-8", "VARNELL_LANG="}, "--cache takes no value"},
+      {{Missing, "--leave"}, {"VARNELL_LANG=ko"}, "--leave에 값이 필요합니다"},
+      {{"--lang", "de", Missing}, {"VARNELL_LANG=en"}, "Try 'varnell-cli --help'"},
+      {{"--lang", "de", Missing}, {"VARNELL_LANG=ko"}, "옵션은 'varnell-cli --help'"},
+      // After "--" it is a folder, not the language.
+      {{"--bogus", "--", "--lang=en"}, {"VARNELL_LANG=ko"}, "알 수 없는 옵션 --bogus"},
+  };
+  for (const auto& Case : Unparsed) {
+    SCOPED_TRACE(Case.Said);
+    std::vector<std::string> Environment = {"LC_ALL=", "LC_MESSAGES=", "LANGUAGE="};
+    Environment.insert(Environment.end(), Case.Environment.begin(), Case.Environment.end());
+    const TProcessResult Run =
+        RunCliProcess(Case.Arguments, Capture.Path().string(), {}, Environment);
+    EXPECT_EQ(Run.ExitCode, 2);
+    EXPECT_NE(Run.Errors.find(Case.Said), std::string::npos) << Run.Errors;
+    EXPECT_EQ(Run.Output, "");
+  }
 }
 
 TEST_F(CliBinary, BadArgumentsExitWithTwoAndWriteNothing) {
@@ -258,7 +290,8 @@ TEST_F(CliBinary, BadArgumentsExitWithTwoAndWriteNothing) {
       {{""}, "empty or blank"},
   };
   for (const auto& Case : Cases) {
-    const TProcessResult Run = RunCliProcess(Case.Arguments, Capture.Path().string());
+    const TProcessResult Run =
+        RunCliProcess(Case.Arguments, Capture.Path().string(), {}, {"VARNELL_LANG=en"});
     EXPECT_EQ(Run.ExitCode, 2) << Case.Says;
     EXPECT_NE(Run.Errors.find(Case.Says), std::string::npos) << Run.Errors;
     EXPECT_TRUE(Run.Output.empty()) << Run.Output;
@@ -943,8 +976,8 @@ TEST_F(CliBinary, AnalyzeFindsTheCacheOfASavedPassAndRefusesBadFiles) {
       {{"analyze", Good.string(), Bad.string()}, "line 130: seconds"},
       {{"analyze", (Capture.Path() / "missing.csv").string()}, "No such file or directory"},
       {{"analyze", Capture.Path().string()}, "파일이 아니라 폴더입니다"},
-      {{"analyze"}, "no FILE given"},
-      {{"analyze", "--bogus", Good.string()}, "unknown option"},
+      {{"analyze"}, "analyze: FILE이 주어지지 않았습니다"},
+      {{"analyze", "--bogus", Good.string()}, "알 수 없는 옵션 --bogus"},
   };
   for (const auto& Case : Cases) {
     const TProcessResult Refused = RunCliProcess(Case.Arguments, Capture.Path().string());

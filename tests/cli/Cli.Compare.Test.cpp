@@ -151,12 +151,12 @@ TEST_F(CliCompare, FilesItCannotUseAreRefusedByName) {
     std::vector<std::string> Arguments;
     const char* Says;
   } Cases[] = {
-      {{"compare"}, "needs at least one result FILE"},
+      {{"compare"}, "결과 FILE이 하나 이상 필요합니다"},
       {{"compare", Good, (Folder / "missing.json").string()}, "을(를) 읽지 못했습니다"},
       {{"compare", Write("notes.txt", "# not JSON")}, "결과 파일이 아닙니다"},
       {{"compare", Write("newer.json", NewerJson.dump())}, "schema_version 99 is newer"},
       {{"compare", Good, "--plot", "chart.svg"}, "차트를 그릴 수 없게"},  // no saver here
-      {{"compare", Good, "--plot", "chart.jpg"}, "must end in .svg or .png"},
+      {{"compare", Good, "--plot", "chart.jpg"}, ".svg나 .png로 끝나야 합니다"},
   };
   for (const auto& Case : Cases) {
     const TCompareRun Result = RunCompareCommand(Case.Arguments);

@@ -32,15 +32,26 @@ std::vector<std::string> TestFiles(const fs::path& Folder) {
   return Names;
 }
 
-// The row of the final table that begins with Label, as cells.
+// The final table's first line, in the run's language (Korean here).
+const std::string TableStart = "\n드라이브  ";
+
+// The row of the final table that begins with Label, as cells (set apart by two spaces or more:
+// a cell may hold one, as "정상 종료" does).
 std::vector<std::string> TableRow(const std::string& Output, const std::string& Label) {
-  const std::size_t Table = Output.find("\nDRIVE  ");
+  const std::size_t Table = Output.find(TableStart);
   if (Table == std::string::npos) {
     return {};
   }
-  for (const std::string& Line : SplitLines(Output.substr(Table + 1))) {
-    std::istringstream Cells(Line);
-    std::vector<std::string> Row{std::istream_iterator<std::string>(Cells), {}};
+  for (std::string Line : SplitLines(Output.substr(Table + 1))) {
+    if (!Line.empty() && Line.back() == '\r') {
+      Line.pop_back();
+    }
+    std::vector<std::string> Row;
+    for (std::size_t Start = 0; Start < Line.size();) {
+      const std::size_t End = Line.find("  ", Start);
+      Row.push_back(Line.substr(Start, End - Start));
+      Start = End == std::string::npos ? Line.size() : Line.find_first_not_of(' ', End);
+    }
     if (!Row.empty() && Row.front() == Label) {
       return Row;
     }
@@ -112,10 +123,10 @@ TEST_F(CliDrivesRun, ThreeFilesystemsAreFilledInOneRunWithLabelledLinesAndOneTab
     const std::vector<std::string> Row = TableRow(Run.Output, Label);
     ASSERT_EQ(Row.size(), 10u) << Run.Output;
     EXPECT_EQ(Row[1], "1");  // one pass
-    EXPECT_EQ(Row.back(), "done");
+    EXPECT_EQ(Row.back(), "정상 종료");
   }
   // Every line before the table is a drive's: no line without its label.
-  const std::string Lines = Run.Output.substr(0, Run.Output.find("\nDRIVE  "));
+  const std::string Lines = Run.Output.substr(0, Run.Output.find(TableStart));
   for (const std::string& Line : SplitLines(Lines)) {
     EXPECT_TRUE(std::regex_search(Line, std::regex(R"(^\[(disk|disk-2|spare)\] )"))) << Line;
   }
@@ -182,7 +193,7 @@ TEST_F(CliDrivesRun, OnATerminalEachDriveHasAStatusLine) {
   ASSERT_NE(End, std::string::npos) << Screen;
   const std::string Area = Screen.substr(Begin + 1, End - Begin - 1);
   EXPECT_TRUE(std::regex_search(
-      Area, std::regex(R"(^disk    \[[#-]+\] +\d+%  [0-9.]+/[0-9.]+ GiB  \d+ MiB/s  \w+)")))
+      Area, std::regex(R"(^disk    \[[#-]+\] +\d+%  [0-9.]+/[0-9.]+ GiB  \d+ MiB/s  \S+)")))
       << Area;
   EXPECT_NE(Area.find("\033[K\r\ndisk-2  "), std::string::npos) << Area;
   EXPECT_NE(Area.find("\033[K\r\nspare   "), std::string::npos) << Area;
@@ -192,7 +203,7 @@ TEST_F(CliDrivesRun, OnATerminalEachDriveHasAStatusLine) {
   }
   EXPECT_NE(Screen.find("[spare] 테스트 회차 : 1"), std::string::npos);
   for (const char* Label : {"disk", "disk-2", "spare"}) {
-    EXPECT_EQ(EndOf(Screen, Label), "cancelled") << Screen;
+    EXPECT_EQ(EndOf(Screen, Label), "취소") << Screen;
   }
 }
 
@@ -203,8 +214,8 @@ TEST_F(CliDrivesRun, TwoFoldersOfOneFilesystemAndPathsWithoutLabelAreRefusedBefo
       RunCliProcess({Volumes[1]->Path().string(), Volumes[0]->Path().string(), Inner.string()},
                     Capture.Path().string());
   EXPECT_EQ(Same.ExitCode, 2);
-  EXPECT_NE(Same.Errors.find("\"" + Volumes[0]->DrivePath() + "\" and \"" + Inner.string() +
-                             "/\" are on one filesystem"),
+  EXPECT_NE(Same.Errors.find("\"" + Volumes[0]->DrivePath() + "\"와 \"" + Inner.string() +
+                             "/\"는 한 파일 시스템에 있어"),
             std::string::npos)
       << Same.Errors;
 
@@ -212,7 +223,7 @@ TEST_F(CliDrivesRun, TwoFoldersOfOneFilesystemAndPathsWithoutLabelAreRefusedBefo
       {"--csv", "writes.csv", Volumes[0]->Path().string(), Volumes[1]->Path().string()},
       Capture.Path().string());
   EXPECT_EQ(Plain.ExitCode, 2);
-  EXPECT_NE(Plain.Errors.find("put {label} in the path"), std::string::npos) << Plain.Errors;
+  EXPECT_NE(Plain.Errors.find("경로에 {label}을 넣으십시오"), std::string::npos) << Plain.Errors;
   for (const auto& Volume : Volumes) {
     EXPECT_TRUE(TestFiles(Volume->Path()).empty());
   }
@@ -240,9 +251,9 @@ TEST_F(CliDrivesRun, ADriveThatFailsEndsAloneAndTheOthersFinish) {
                        Broken.Path().string(), Volumes[2]->Path().string()},
                       Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 1) << Run.Errors << Run.Output;
-    EXPECT_EQ(EndOf(Run.Output, "a"), "done") << Run.Output;
-    EXPECT_EQ(EndOf(Run.Output, "b"), "done") << Run.Output;
-    EXPECT_EQ(EndOf(Run.Output, "broken"), "failed") << Run.Output;
+    EXPECT_EQ(EndOf(Run.Output, "a"), "정상 종료") << Run.Output;
+    EXPECT_EQ(EndOf(Run.Output, "b"), "정상 종료") << Run.Output;
+    EXPECT_EQ(EndOf(Run.Output, "broken"), "실패") << Run.Output;
     // The error is the broken drive's alone, said on the error stream with its label.
     EXPECT_NE(Run.Errors.find("varnell-cli: [broken] "), std::string::npos) << Run.Errors;
     EXPECT_EQ(Run.Errors.find("[a]"), std::string::npos) << Run.Errors;
@@ -283,8 +294,8 @@ TEST_F(CliDrivesRun, ADriveWithoutRoomIsRefusedAndTheOthersFill) {
                      Volumes[0]->Path().string(), Tiny.Path().string()},
                     Capture.Path().string());
   EXPECT_EQ(Partly.ExitCode, 2) << Partly.Errors << Partly.Output;
-  EXPECT_EQ(EndOf(Partly.Output, "a"), "done") << Partly.Output;
-  EXPECT_EQ(EndOf(Partly.Output, "tiny"), "refused") << Partly.Output;
+  EXPECT_EQ(EndOf(Partly.Output, "a"), "정상 종료") << Partly.Output;
+  EXPECT_EQ(EndOf(Partly.Output, "tiny"), "거부됨") << Partly.Output;
 }
 
 // Ctrl-C (or SIGTERM) with three drives at work: every worker ends its pass and deletes the
@@ -315,13 +326,13 @@ TEST_F(CliDrivesRun, AnInterruptCancelsEveryDriveAndEachDeletesOnlyItsOwnFiles) 
       kill(Child, Signal);
     });
     EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
-    EXPECT_NE(Run.Errors.find("cancelling every drive"), std::string::npos) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("모든 드라이브를 취소합니다"), std::string::npos) << Run.Errors;
     EXPECT_TRUE(TestFiles(Volumes[0]->Path()).empty());
     EXPECT_EQ(TestFiles(Volumes[1]->Path()), std::vector<std::string>{"Randomfile7"});
     EXPECT_TRUE(fs::exists(Volumes[2]->Path() / "notes.txt"));
     EXPECT_TRUE(TestFiles(Volumes[2]->Path()).empty());
     for (const char* Label : {"disk", "disk-2", "spare"}) {
-      EXPECT_EQ(EndOf(Run.Output, Label), "cancelled") << Run.Output;
+      EXPECT_EQ(EndOf(Run.Output, Label), "취소") << Run.Output;
     }
   }
 }

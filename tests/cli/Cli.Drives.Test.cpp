@@ -45,7 +45,7 @@ TEST(CliDrives, TwoDrivesThatWouldWriteOneFileAreRefused) {
                          "--csv", Folder + "/./{label}-x.txt", "/m/x", "/m/y"});
   ASSERT_TRUE(Parsed.Ok()) << Parsed.Error;
   const std::string Error = SharedOutputRefusal(PlanDrives(Parsed.Options));
-  EXPECT_NE(Error.find("drives a-x and a would write the same file"), std::string::npos) << Error;
+  EXPECT_NE(Error.find("드라이브 a-x와 a가 같은 파일"), std::string::npos) << Error;
 }
 
 TEST(CliDrives, TwoFoldersOnOneFilesystemAreRefusedAndNamed) {

@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
+#include "text/Text.Catalogue.h"
+
 namespace {
 
-TEST(CliOptions, DefaultsMakeTheSettingsWindowsDefaultRecord) {
+// The messages are read in English here; Korean is the default again after each test.
+class CliOptions : public ::testing::Test {
+ protected:
+  void SetUp() override { SetTextLanguage("en"); }
+  void TearDown() override { SetTextLanguage("ko"); }
+};
+
+TEST_F(CliOptions, DefaultsMakeTheSettingsWindowsDefaultRecord) {
   const TCliParseResult Result = ParseCliArguments({"/mnt/usb"});
   ASSERT_TRUE(Result.Ok()) << Result.Error;
   TSetting Expected;
@@ -17,7 +29,7 @@ TEST(CliOptions, DefaultsMakeTheSettingsWindowsDefaultRecord) {
   EXPECT_FALSE(Result.Options.AllowSystemDrive);
 }
 
-TEST(CliOptions, EveryOptionReachesTheSetting) {
+TEST_F(CliOptions, EveryOptionReachesTheSetting) {
   const TCliParseResult Result = ParseCliArguments({"-l", "500MiB", "--step=10", "-c", "-r", "-k",
                                                     "--log", "a.txt", "--detailed-log=b.txt", "-q",
                                                     "--allow-system-drive", "--verify", "/data/"});
@@ -37,7 +49,7 @@ TEST(CliOptions, EveryOptionReachesTheSetting) {
   EXPECT_TRUE(Result.Options.AllowSystemDrive);
 }
 
-TEST(CliOptions, ShortFlagsCombineAndARepeatedOptionTakesItsLastValue) {
+TEST_F(CliOptions, ShortFlagsCombineAndARepeatedOptionTakesItsLastValue) {
   const TCliParseResult Result = ParseCliArguments({"-ck", "-l", "1GiB", "--leave=2GiB", "/x"});
   ASSERT_TRUE(Result.Ok()) << Result.Error;
   EXPECT_TRUE(Result.Options.Setting.NeedCache);
@@ -45,7 +57,7 @@ TEST(CliOptions, ShortFlagsCombineAndARepeatedOptionTakesItsLastValue) {
   EXPECT_EQ(Result.Options.Setting.ToLeft, 2);
 }
 
-TEST(CliOptions, LeaveAmountsAndTheirRange) {
+TEST_F(CliOptions, LeaveAmountsAndTheirRange) {
   struct TCase {
     const char* Text;
     std::int64_t ToLeft;
@@ -108,7 +120,7 @@ TEST(CliOptions, LeaveAmountsAndTheirRange) {
   }
 }
 
-TEST(CliOptions, BadArgumentsSayWhatIsWrong) {
+TEST_F(CliOptions, BadArgumentsSayWhatIsWrong) {
   struct TCase {
     std::vector<std::string> Arguments;
     const char* Says;
@@ -145,7 +157,7 @@ TEST(CliOptions, BadArgumentsSayWhatIsWrong) {
 }
 
 // Rests: whole seconds up to a day, each only where it can happen.
-TEST(CliOptions, RestsTakeWholeSecondsWhereTheyCanHappen) {
+TEST_F(CliOptions, RestsTakeWholeSecondsWhereTheyCanHappen) {
   const TCliParseResult Both =
       ParseCliArguments({"-r", "--rest", "30", "--probe-recovery=86400", "/a"});
   ASSERT_TRUE(Both.Ok()) << Both.Error;
@@ -178,7 +190,7 @@ TEST(CliOptions, RestsTakeWholeSecondsWhereTheyCanHappen) {
 }
 
 // The chart's horizontal axis, for a run's --plot and for compare's: data written unless asked.
-TEST(CliOptions, TheChartsAxisIsDataWrittenUnlessLeftIsAsked) {
+TEST_F(CliOptions, TheChartsAxisIsDataWrittenUnlessLeftIsAsked) {
   const struct {
     std::vector<std::string> Arguments;
     TChartXAxis Axis;
@@ -217,13 +229,13 @@ TEST(CliOptions, TheChartsAxisIsDataWrittenUnlessLeftIsAsked) {
   EXPECT_FALSE(ParseCliArguments({"--x-axis", "left", "/a"}).Ok());
 }
 
-TEST(CliOptions, HelpAndVersionNeedNoFolder) {
+TEST_F(CliOptions, HelpAndVersionNeedNoFolder) {
   EXPECT_EQ(ParseCliArguments({"-h"}).Command, TCliCommand::ShowHelp);
   EXPECT_EQ(ParseCliArguments({"--version"}).Command, TCliCommand::ShowVersion);
   EXPECT_TRUE(ParseCliArguments({"--version"}).Ok());
 }
 
-TEST(CliOptions, HelpNamesEveryOptionWithItsShortForm) {
+TEST_F(CliOptions, HelpNamesEveryOptionWithItsShortForm) {
   const std::string Help = ParseCliArguments({"--help"}).HelpText;
   EXPECT_EQ(Help, CliUsage());
   EXPECT_EQ(Help.rfind("Usage: varnell-cli [options] FOLDER...\n", 0), 0u) << Help;
@@ -242,7 +254,7 @@ TEST(CliOptions, HelpNamesEveryOptionWithItsShortForm) {
   }
 }
 
-TEST(CliOptions, SeveralFoldersKeepTheirOrderAndTheirLabels) {
+TEST_F(CliOptions, SeveralFoldersKeepTheirOrderAndTheirLabels) {
   const TCliParseResult Result =
       ParseCliArguments({"--label", "b1", "--json", "r/{label}.json", "/m/one", "--label", "b2",
                          "/m/two/", "--metrics", "all.prom"});
@@ -252,10 +264,85 @@ TEST(CliOptions, SeveralFoldersKeepTheirOrderAndTheirLabels) {
   EXPECT_EQ(Result.Options.Setting.DrivePath, "/m/one/");
 }
 
-TEST(CliOptions, DoubleDashEndsOptions) {
+TEST_F(CliOptions, DoubleDashEndsOptions) {
   const TCliParseResult Result = ParseCliArguments({"--", "-odd-folder"});
   ASSERT_TRUE(Result.Ok()) << Result.Error;
   EXPECT_EQ(Result.Options.Setting.DrivePath, "-odd-folder/");
+}
+
+// The same refusals in Korean, the run's language unless another is chosen: the program's own
+// messages and CLI11's, which reach the user through the program's words.
+TEST(CliOptionsInKorean, RefusalsAreInTheTextLanguage) {
+  ASSERT_EQ(TextLanguage(), "ko");
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Says;
+  } Cases[] = {
+      {{"--leave", "10GB", "/a"}, "--leave의 단위 \"GB\"를 알 수 없습니다"},
+      {{"--leave", "101%", "/a"}, "--leave의 양이 범위를 벗어났습니다: 101% (최대 100%)"},
+      {{"--frobnicate", "/a"}, "알 수 없는 옵션 --frobnicate"},
+      {{"/a", "-l"}, "--leave에 값이 필요합니다"},
+      {{"--cache=yes", "/a"}, "--cache: 값을 받지 않는 옵션입니다"},
+      {{"--x-axis", "up", "--plot", "c.png", "/a"},
+       "--x-axis: written 또는 left여야 합니다: \"up\""},
+      {{"--label", "x", "/a", "/b"}, "--label: FOLDER 2개에 1개를 주었습니다"},
+      {{"--plot", "c.jpg", "/a"}, "--plot: 그림 파일의 이름은 .svg나 .png로 끝나야 합니다"},
+      {{}, "FOLDER가 주어지지 않았습니다"},
+  };
+  for (const auto& Case : Cases) {
+    const TCliParseResult Result = ParseCliArguments(Case.Arguments);
+    EXPECT_FALSE(Result.Ok()) << Case.Says;
+    EXPECT_NE(Result.Error.find(Case.Says), std::string::npos) << Result.Error;
+  }
+}
+
+// The variable set for one test, as it was after it.
+class TVariableScope {
+ public:
+  TVariableScope(const char* Name, const char* Value) : FName(Name) {
+    if (const char* Old = std::getenv(Name)) {
+      FOld = Old;
+    }
+    setenv(Name, Value, 1);
+  }
+  ~TVariableScope() {
+    if (FOld) {
+      setenv(FName, FOld->c_str(), 1);
+    } else {
+      unsetenv(FName);
+    }
+  }
+  TVariableScope(const TVariableScope&) = delete;
+  TVariableScope& operator=(const TVariableScope&) = delete;
+
+ private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+// Before parsing, the language is what the run will have: the last --lang before "--" that
+// names a known language, else the variable's (or the locale's), else Korean.
+TEST(CliOptionsLanguage, IsFoundBeforeTheArgumentsAreParsed) {
+  const TVariableScope Variable("VARNELL_LANG", "ko");
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Language;
+  } Cases[] = {
+      {{"/a"}, "ko"},
+      {{"--lang", "en", "--bogus"}, "en"},
+      {{"--bogus", "--lang=en"}, "en"},
+      {{"--lang=en", "--lang", "ko"}, "ko"},
+      {{"--lang", "de"}, "ko"},
+      {{"--lang"}, "ko"},
+      {{"--", "--lang=en"}, "ko"},
+      {{"compare", "a.json", "--lang", "en"}, "en"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(CliLanguageBeforeParsing(Case.Arguments), Case.Language) << Case.Arguments.back();
+  }
+  const TVariableScope English("VARNELL_LANG", "en");
+  EXPECT_EQ(CliLanguageBeforeParsing({"--lang", "de", "/a"}), "en");
+  EXPECT_EQ(CliLanguageBeforeParsing({"/a"}), "en");
 }
 
 }  // namespace

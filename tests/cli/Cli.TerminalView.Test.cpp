@@ -10,6 +10,7 @@
 #include <string>
 
 #include "report/Report.TempFolder.h"
+#include "text/Text.Catalogue.h"
 #include "text/Text.Table.h"
 
 namespace {
@@ -62,9 +63,14 @@ TEST(CliTerminalView, SeveralDrivesShareOneStatusAreaAndLabelTheirLines) {
   First.UpdatePass(512, 1024, 40);
   const std::vector<std::string> Lines{First.DriveStatusLine(79, 4), Second.DriveStatusLine(79, 4)};
   EXPECT_EQ(Lines[0].rfind("usb0  [", 0), 0u) << Lines[0];
-  EXPECT_NE(Lines[0].find(" 50%  0.50/1.00 GiB  40 MiB/s  writing"), std::string::npos) << Lines[0];
+  EXPECT_NE(Lines[0].find(" 50%  0.50/1.00 GiB  40 MiB/s  쓰는 중"), std::string::npos) << Lines[0];
   EXPECT_EQ(Lines[1].rfind("sd    [", 0), 0u) << Lines[1];
-  EXPECT_NE(Lines[1].find("waiting"), std::string::npos) << Lines[1];
+  EXPECT_NE(Lines[1].find("대기 중"), std::string::npos) << Lines[1];
+  // In the run's language: English when it is.
+  ASSERT_TRUE(SetTextLanguage("en"));
+  const std::string English = First.DriveStatusLine(79, 4);
+  SetTextLanguage("ko");
+  EXPECT_NE(English.find("40 MiB/s  writing"), std::string::npos) << English;
   for (const std::string& Line : Lines) {
     EXPECT_LE(DisplayWidth(Line), 79u) << Line;  // in columns: Korean words take two each
   }
@@ -75,7 +81,7 @@ TEST(CliTerminalView, SeveralDrivesShareOneStatusAreaAndLabelTheirLines) {
   Screen.ShowStatus(Lines);
   Second.AddLogLine("테스트 회차 : 1");
   Second.SetState("failed");
-  EXPECT_NE(Second.DriveStatusLine(79, 4).find("  failed"), std::string::npos);
+  EXPECT_NE(Second.DriveStatusLine(79, 4).find("  실패"), std::string::npos);
   Screen.ShowStatus(Lines);
   EXPECT_EQ(Shared.Text(), "\r" + Lines[0] + "\033[K\n" + Lines[1] + "\033[K" +
                                // in place: up to the first line, then both again

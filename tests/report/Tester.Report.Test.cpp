@@ -10,6 +10,7 @@
 #include "Report.TempFolder.h"
 #include "platform/Platform.Locale.h"
 #include "platform/Platform.LogFile.h"
+#include "text/Text.Catalogue.h"
 
 namespace {
 
@@ -72,6 +73,49 @@ TEST(TestReport, HeaderShowsTheModesAndTheDrive) {
   EXPECT_EQ(Lines[9], "드라이브 : /media/usb stick/");
   EXPECT_EQ(Lines[17], "윈도 캐시 효과 : 적용");
   EXPECT_EQ(Lines[18], "무한 반복 : 적용");
+}
+
+// The cache switch writes through this system's own cache, and in English the line says which;
+// in Korean it keeps its one name on every system.
+TEST(TestReport, TheCacheLineNamesThisSystemsCache) {
+  TSetting Setting;
+  Setting.NeedCache = true;
+  ASSERT_TRUE(SetTextLanguage("en"));
+  TPresenterRig Rig(Setting);
+  Rig->PrintInitialSetting(1, 875 * MiB, 960 * MiB, 32);
+  SetTextLanguage("ko");
+#ifdef _WIN32
+  EXPECT_EQ(Rig.View.LogLines()[17], "Windows file cache (buffered writes) : applied");
+#else
+  EXPECT_EQ(Rig.View.LogLines()[17], "Page cache (buffered writes) : applied");
+#endif
+  TPresenterRig Korean(Setting);
+  Korean->PrintInitialSetting(1, 875 * MiB, 960 * MiB, 32);
+  EXPECT_EQ(Korean.View.LogLines()[17], "윈도 캐시 효과 : 적용");
+}
+
+// Every line that tells when something happened has the header's "yyyy/mm/dd hh:mm", but the
+// pause lines, which keep the form they always had.
+TEST(TestReport, LinesThatTellATimeShowItAsTheHeaderDoes) {
+  TPresenterRig Rig;
+  Rig->PrintInitialSetting(1, 875 * MiB, 960 * MiB, 32);
+  Rig.Clock.Set(EncodeDateTime({2024, 5, 1, 13, 45, 7, 0}));
+  Rig.View.Calls.clear();
+  Rig.OnWorkerServed([&] {
+    Rig->StartRest(TRestKind::BetweenPasses, 30);
+    Rig->EndRest(30.0);
+    Rig->StartRest(TRestKind::RecoveryProbe, 5);
+    Rig->EndRest(5.0);
+    Rig->StartIdle();
+    Rig->EndIdle();
+  });
+  EXPECT_EQ(Rig.View.LogLines(),
+            (std::vector<std::string>{
+                "- 2024/05/01 13:45에 휴식 시작 : 30초 동안 쓰지 않습니다 -",
+                "- 2024/05/01 13:45에 휴식 종료 -",
+                "- 2024/05/01 13:45에 캐시 소진 : 회복을 재려고 5초 동안 쓰지 않습니다 -",
+                "- 2024/05/01 13:45에 휴식 종료 -", "- 24/05/01 13:45:07에 일시정지 시작 -",
+                "- 24/05/01 13:45:07에 일시정지 종료 -"}));
 }
 
 // A folder or disk name with a control character must not break its line in two (or reach a
@@ -325,10 +369,10 @@ TEST(TestReport, AnErrorBecomesALineInBothListsAndTheLogFileAndIsShown) {
     Rig->HideButtons();
   });
   const std::string WriteLine =
-      "- 24/05/01 13:45:07에 오류 : WriteFile 실패, 코드 28 (No space left on device), "
+      "- 2024/05/01 13:45에 오류 : WriteFile 실패, 코드 28 (No space left on device), "
       "파일 : /mnt/usb/Randomfile3 -";
   const std::string DeleteLine =
-      "- 24/05/01 13:45:07에 오류 : DeleteFile 실패, 코드 16 (Device or resource busy) -";
+      "- 2024/05/01 13:45에 오류 : DeleteFile 실패, 코드 16 (Device or resource busy) -";
   EXPECT_EQ(Rig.View.LogLines(), (std::vector<std::string>{WriteLine, DeleteLine}));
   EXPECT_EQ(Rig.View.LastAndCurrentLog.size(), 2u);
   EXPECT_EQ(ReadBytes(Setting.RecordPath), Header + WriteLine + "\r\n" + DeleteLine + "\r\n");
@@ -346,7 +390,7 @@ TEST(TestReport, AnErrorBecomesALineInBothListsAndTheLogFileAndIsShown) {
                      "CreateFileError: 13"});
   });
   EXPECT_EQ(Rig.View.LogLines().back(),
-            "- 24/05/01 13:45:07에 오류 : CreateFile 실패, 코드 13 (Permission denied), "
+            "- 2024/05/01 13:45에 오류 : CreateFile 실패, 코드 13 (Permission denied), "
             "파일 : /mnt/a\\rb/Randomfile0 -");
   EXPECT_TRUE(ReadBytes(Setting.RecordPath).ends_with("파일 : /mnt/a\\rb/Randomfile0 -\r\n"));
   EXPECT_EQ(Rig.View.Errors.back(),

@@ -53,7 +53,7 @@ TEST(VerifyReport, TheReadMovesTheBarLabelsAndTheReadSeries) {
   Rig->ApplyReadProgress(8, 24, 500, 0.016);
   Rig->ApplyReadProgress(16, 24, 400, 0.02);
   EXPECT_EQ(Rig.View.Calls,
-            (Lines{"Log - 24/05/01 13:00:05에 쓰기 후 검증 시작 -", "Progress 0",
+            (Lines{"Log - 2024/05/01 13:00에 쓰기 후 검증 시작 -", "Progress 0",
                    "File 현재 검증한 용량 : 0.00GiB / 0.02GiB", "Progress 33",
                    "File 현재 검증한 용량 : 0.01GiB / 0.02GiB",
                    // Where the first write lay: (1000 - 125 - 8) / 1000 of the disk left.

@@ -180,7 +180,7 @@ TEST(WorkerAndPresenter, AFailedOpenEndsTheRunWithAnErrorLineAndMessage) {
   const auto Lines = FileLines(Setting.RecordPath);
   ASSERT_EQ(Lines.size(), 21u);
   EXPECT_TRUE(std::regex_match(
-      Lines[20], std::regex("- \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d에 오류 : CreateFile 실패, "
+      Lines[20], std::regex("- \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d에 오류 : CreateFile 실패, "
                             "코드 22 \\(Invalid argument\\), 파일 : " +
                             Volume.DrivePath() + "Randomfile0 -")))
       << Lines[20];

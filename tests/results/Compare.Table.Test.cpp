@@ -197,12 +197,26 @@ TEST(DrivesTable, ARowForEachDriveWithItsLastPass) {
   CutShort.Passes = {Pass(1, 100, 16, TPassEnd::Cancelled)};
   CutShort.Passes[0].Verify.emplace().Complete = false;
 
-  const std::vector<std::string> Table = SplitLines(DrivesTable({{"usb0", &Verified, "done"},
-                                                                 {"usb1", &Damaged, "damaged"},
-                                                                 {"sd", &CutShort, "cancelled"},
-                                                                 {"nvme", nullptr, "refused"}}));
-  ASSERT_EQ(Table.size(), 5u);
+  const std::vector<TDriveOutcome> Drives = {{"usb0", &Verified, "done"},
+                                             {"usb1", &Damaged, "damaged"},
+                                             {"sd", &CutShort, "cancelled"},
+                                             {"nvme", nullptr, "refused"}};
+  const std::vector<std::string> Korean = SplitLines(DrivesTable(Drives));
+  ASSERT_EQ(Korean.size(), 5u);
   using TRow = std::vector<std::string>;
+  EXPECT_EQ(Cells(Korean[0]),
+            (TRow{"드라이브", "회차 수", "처리량 MiB/s", "평균 MiB/s", "캐시", "캐시 내 MiB/s",
+                  "캐시 이후 MiB/s", "느린 쓰기 %", "검증 결과", "종료"}));
+  EXPECT_EQ(Cells(Korean[1]), (TRow{"usb0", "2", "150", "300", "800MiB", "1400", "120", "2.3",
+                                    "이상 없음", "정상 종료"}));
+  EXPECT_EQ(Cells(Korean[2]),
+            (TRow{"usb1", "1", "50", "100", "없음", "-", "-", "2.3", "손상 있음", "손상 있음"}));
+  EXPECT_EQ(Cells(Korean[3]).back(), "취소");
+  EXPECT_EQ(Cells(Korean[3])[8], "일부만 검증");
+  EXPECT_EQ(Cells(Korean[4]).back(), "거부됨");
+  const TLanguageScope English("en");
+  const std::vector<std::string> Table = SplitLines(DrivesTable(Drives));
+  ASSERT_EQ(Table.size(), 5u);
   EXPECT_EQ(Cells(Table[0]),
             (TRow{"DRIVE", "PASSES", "THROUGHPUT MiB/s", "MEAN MiB/s", "CACHE", "IN CACHE MiB/s",
                   "AFTER CACHE MiB/s", "SLOW %", "VERIFY", "END"}));
@@ -247,9 +261,8 @@ TEST(CompareFigure, OneCurveAPassAgainstDataWritten) {
   EXPECT_EQ(Left.Curves[1].Points,
             (std::vector<TPlotPoint>{{Pass(2, 500, 512).RemainPctFirst, 200.0}}));
   EXPECT_EQ(Figure.Curves[1].Label, "after.json pass 2");
-  EXPECT_EQ(Figure.Caption,
-            (std::vector<std::string>{"before.json: Flash Disk, 2026-12-10T12:13:05+09:00",
-                                      "after.json: -"}));
+  EXPECT_EQ(Figure.Caption, (std::vector<std::string>{"before.json: Flash Disk, 2026/12/10 12:13",
+                                                      "after.json: -"}));
 }
 
 }  // namespace

@@ -18,6 +18,24 @@ TEST(DateTimeText, DateTimePatterns) {
             "2024/05/01 23:59");
 }
 
+// A result file's time in the report's form; anything else is shown as it is, never cut.
+TEST(DateTimeText, AResultFilesTimeReadsAsTheReportsLines) {
+  const struct {
+    const char* Iso;
+    const char* Shown;
+  } Cases[] = {
+      {"2026-12-10T12:13:05+09:00", "2026/12/10 12:13"},
+      {"2026-12-10T12:13", "2026/12/10 12:13"},
+      {"2026-12-10T12:1", "2026-12-10T12:1"},
+      {"2026-12-10 12:13:05", "2026-12-10 12:13:05"},
+      {"yesterday", "yesterday"},
+      {"", ""},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(FormatIso8601ToMinute(Case.Iso), Case.Shown) << Case.Iso;
+  }
+}
+
 TEST(DateTimeText, DurationsShowTheTimeOfDayAndOptionallyTheWholeDays) {
   const struct {
     double Days;
