@@ -430,7 +430,7 @@ std::string CompareCsv(const std::vector<TNamedRun>& Runs) {
 
 TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs, TChartXAxis Axis) {
   TPlotFigure Figure;
-  Figure.Title = "Varnell: write speed of " + std::to_string(Runs.size()) + " runs";
+  Figure.Title = Localized("Varnell: 실행 {0}개의 쓰기 속도", std::to_string(Runs.size()));
   SetXAxis(Figure, Axis);
   std::vector<std::string> Notes;
   std::size_t Rank = 0;
@@ -450,7 +450,7 @@ TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs, TChartXAxis Axis) 
       Passes.push_back(&Model.Current());
     }
     for (const TChartPass* Pass : Passes) {
-      Figure.Curves.push_back({Named.Name + " pass " + std::to_string(Pass->Number),
+      Figure.Curves.push_back({Localized("{0} {1}회차", Named.Name, std::to_string(Pass->Number)),
                                OnAxis(*Pass, Pass->Writes, Axis), false, TCurveKind::Pass, 0});
       // Each curve its own colour: the first solid blue, the others from the earlier passes'.
       Figure.Curves.back().Faint = Rank > 0;

@@ -250,7 +250,8 @@ TEST(CompareFigure, OneCurveAPassAgainstDataWritten) {
 
   const TPlotFigure Figure = CompareFigure({Before, After});
   ASSERT_EQ(Figure.Curves.size(), 2u);
-  EXPECT_EQ(Figure.Curves[0].Label, "before.json pass 1");
+  EXPECT_EQ(Figure.Title, "Varnell: 실행 2개의 쓰기 속도");
+  EXPECT_EQ(Figure.Curves[0].Label, "before.json 1회차");
   EXPECT_EQ(
       Figure.Curves[0].Points,
       (std::vector<TPlotPoint>{{8.0 / 1024, 800.0}, {16.0 / 1024, 400.0}, {24.0 / 1024, 100.0}}));
@@ -260,9 +261,14 @@ TEST(CompareFigure, OneCurveAPassAgainstDataWritten) {
   EXPECT_TRUE(Left.XFalls);
   EXPECT_EQ(Left.Curves[1].Points,
             (std::vector<TPlotPoint>{{Pass(2, 500, 512).RemainPctFirst, 200.0}}));
-  EXPECT_EQ(Figure.Curves[1].Label, "after.json pass 2");
+  EXPECT_EQ(Figure.Curves[1].Label, "after.json 2회차");
   EXPECT_EQ(Figure.Caption, (std::vector<std::string>{"before.json: Flash Disk, 2026/12/10 12:13",
                                                       "after.json: -"}));
+  const TLanguageScope English("en");
+  const TPlotFigure InEnglish = CompareFigure({Before, After});
+  EXPECT_EQ(InEnglish.Title, "Varnell: write speed of 2 runs");
+  EXPECT_EQ(InEnglish.Curves[1].Label, "after.json pass 2");
+  EXPECT_EQ(InEnglish.XTitle, "Data written (GiB)");
 }
 
 }  // namespace
