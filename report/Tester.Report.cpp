@@ -84,7 +84,7 @@ void TTesterToView::DeleteLastLog() {
 void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t FreeSizeInByte,
                                         std::int64_t TotalSizeInByte, std::int64_t ToFillInByte) {
   // The worker holds the folder and this pass writes: the run has started.
-  if (!FOutputsStarted && ToFillInByte > 0 && !IsNoRoomTarget(ToFillInByte)) {
+  if (!FOutputs.Started() && ToFillInByte > 0 && !IsNoRoomTarget(ToFillInByte)) {
     StartOutputs();
   }
   DeleteLastLog();
@@ -213,16 +213,13 @@ void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInM
   if (FWriteStream.Count() == 0) {
     return;
   }
-  if (FWritesCsv && !FWritesCsv->Flush()) {
-    ShowWritesCsvError();
-  }
+  QueueOutputFailure(FOutputs.FlushWritesCsv());
   // Here on the worker, not in the GUI thread's turn: a long pass takes a while to analyse.
   TPassAnalysis Analysis = AnalysePass(FWrites, FTestSetting.NeedCache, FRecoveryRest);
   StampPassEnd();
-  if (FWritesCsv && Analysis.Figures &&
-      !FWritesCsv->AppendTimeline(FPassNumber, Analysis.Figures->Timeline.PerSecond,
-                                  Analysis.Figures->Timeline.PerPercent)) {
-    ShowWritesCsvError();
+  if (Analysis.Figures) {
+    QueueOutputFailure(FOutputs.AppendTimeline(FPassNumber, Analysis.Figures->Timeline.PerSecond,
+                                               Analysis.Figures->Timeline.PerPercent));
   }
   const std::vector<std::string> AnalysisLines = AnalysisReportLines(Analysis, FDecimalSeparator);
   std::vector<TChartPhase> Phases = ChartPhases(FWrites, Analysis);

@@ -101,17 +101,7 @@ void TTesterToView::RecordPass(TPassResult Pass) {
 }
 
 void TTesterToView::SaveResultFile() {
-  if (!FResultFile) {
-    return;
-  }
-  const std::string Text = RunResultToJson(FRun.Run()).dump() + "\n";
-  if (FResultFile->Replace(Text.data(), Text.size())) {
-    FResultSaved = true;
-  } else if (!FResultErrorShown) {
-    FResultErrorShown = true;
-    FDispatcher->Queue([this, Path = Platform::FullPath(FTestSetting.ResultJsonPath),
-                        Code = FResultFile->WriteError()] {
-      FView.ShowLogError(Path, Code, Platform::SystemErrorText(Code));
-    });
+  if (FOutputs.HasResult()) {
+    QueueOutputFailure(FOutputs.SaveResult(RunResultToJson(FRun.Run()).dump() + "\n"));
   }
 }

@@ -18,88 +18,50 @@ TTesterToView::TTesterToView(const TSetting& TestSetting, TTesterView& View,
       FDiskQuery(std::move(DiskQuery)),
       FNow(std::move(Now)),
       FDecimalSeparator(std::move(DecimalSeparator)),
-      FIdentify(std::move(Identify)) {
-  // Every output open, held and checked, none emptied: a run refused from here on (another run
-  // holds the folder, no room) leaves each file as it was. StartOutputs empties them.
-  auto Files = TTesterLogger::OpenAll({FTestSetting.RecordPath, FTestSetting.DetailedRecordPath,
-                                       FTestSetting.WritesCsvPath, FTestSetting.ResultJsonPath},
-                                      FTestSetting.DrivePath);
-  FLogger = TTesterLogger::OnFile(std::move(Files[0]), FTestSetting.RecordPath);
-  FDetailedLogger = TTesterLogger::OnFile(std::move(Files[1]), FTestSetting.DetailedRecordPath);
-  FHeldWritesCsv = std::move(Files[2]);
-  FResultFile = std::move(Files[3]);
-}
+      FIdentify(std::move(Identify)),
+      // Every output open, held and checked, none emptied: a run refused from here on (another
+      // run holds the folder, no room) leaves each file as it was. StartOutputs empties them.
+      FOutputs({FTestSetting.RecordPath, FTestSetting.DetailedRecordPath,
+                FTestSetting.WritesCsvPath, FTestSetting.ResultJsonPath},
+               FTestSetting.DrivePath) {}
 
 std::vector<const Platform::TLogFile*> TTesterToView::OutputFiles() const {
-  std::vector<const Platform::TLogFile*> Files;
-  for (const TTesterLogger* Logger : {FLogger.get(), FDetailedLogger.get()}) {
-    if (Logger != nullptr) {
-      Files.push_back(&Logger->File());
-    }
+  return FOutputs.Files();
+}
+
+void TTesterToView::QueueOutputFailure(const TOutputFailed& Failure) {
+  if (Failure) {
+    FDispatcher->Queue([this, Failure = *Failure] { ShowOutputFailure(Failure); });
   }
-  for (const Platform::TLogFile* File : {FHeldWritesCsv.get(), FResultFile.get()}) {
-    if (File != nullptr) {
-      Files.push_back(File);
-    }
-  }
-  return Files;
+}
+
+void TTesterToView::ShowOutputFailure(const TOutputFailure& Failure) {
+  FView.ShowLogError(Failure.Path, Failure.Code, Platform::SystemErrorText(Failure.Code));
 }
 
 void TTesterToView::StartOutputs() {
-  FOutputsStarted = true;
-  if (FDetailedLogger && !FDetailedLogger->Start() && !FDetailedLogErrorShown) {
-    FDetailedLogErrorShown = true;
-    FDispatcher->Queue(
-        [this, Path = FDetailedLogger->FullPath(), Code = FDetailedLogger->WriteError()] {
-          FView.ShowLogError(Path, Code, Platform::SystemErrorText(Code));
-        });
-  }
-  if (FHeldWritesCsv) {
-    if (const int Code = FHeldWritesCsv->Empty(); Code != 0) {
-      FWritesCsvErrorShown = true;
-      FHeldWritesCsv.reset();
-      FDispatcher->Queue([this, Path = Platform::FullPath(FTestSetting.WritesCsvPath), Code] {
-        FView.ShowLogError(Path, Code, Platform::SystemErrorText(Code));
-      });
-    } else {
-      FWritesCsv = std::make_unique<TWritesCsvFile>(std::move(FHeldWritesCsv));
-    }
+  for (const TOutputFailure& Failure : FOutputs.Start()) {
+    QueueOutputFailure(Failure);
   }
   // The log is written on the GUI thread: emptied there, before the lines of this pass.
-  if (FLogger) {
+  if (FOutputs.HasLog()) {
     Post([this] {
-      if (!FLogger->Start() && !FLogErrorShown) {
-        FLogErrorShown = true;
-        FView.ShowLogError(FLogger->FullPath(), FLogger->WriteError(),
-                           Platform::SystemErrorText(FLogger->WriteError()));
+      if (const TOutputFailed Failure = FOutputs.StartLog()) {
+        ShowOutputFailure(*Failure);
       }
     });
   }
 }
 
 TTesterToView::~TTesterToView() {
-  // Queued units refer to this presenter and its loggers: they must go before either.
+  // Queued units refer to this presenter and its outputs: they must go before either.
   FDispatcher.reset();
-  FWritesCsv.reset();
-  if (FHeldWritesCsv) {
-    FHeldWritesCsv->Abandon();
-  }
-  // A result file that this run never saved is left as it was (and goes, when made here).
-  if (FResultFile && !FResultSaved) {
-    FResultFile->Abandon();
-  }
-  FResultFile.reset();
-  FLogger.reset();
-  FWrites.clear();
-  FDetailedLogger.reset();
 }
 
 void TTesterToView::AddLineNow(const std::string& Value) {
   FView.AddLogLine(Value);
-  if (FLogger && !FLogger->Add(Value) && !FLogErrorShown) {
-    FLogErrorShown = true;
-    FView.ShowLogError(FLogger->FullPath(), FLogger->WriteError(),
-                       Platform::SystemErrorText(FLogger->WriteError()));
+  if (const TOutputFailed Failure = FOutputs.AddLogLine(Value)) {
+    ShowOutputFailure(*Failure);
   }
 }
 
@@ -124,12 +86,10 @@ void TTesterToView::ApplyProgress(std::int32_t HostWriteInMiB, std::int32_t Need
   FNextWrite.SpeedInMiB = SpeedInMiB;
   FNextWrite.RemainPercent = Block.RemainShare * 100.0;
   FWrites.push_back(FNextWrite);
-  if (FWritesCsv && !FWritesCsv->Append(FPassNumber, FNextWrite)) {
-    ShowWritesCsvError();
-  }
+  QueueOutputFailure(FOutputs.AppendWrite(FPassNumber, FNextWrite));
   const std::optional<float> TemperatureInC = FNextWrite.TemperatureInC;
   FNextWrite = {};
-  if (FDetailedLogger) {
+  if (FOutputs.HasDetailedLog()) {
     AddDetailedLine(Block.RemainShare, SpeedInMiB);
   }
   const double FilledPercentInDriveChart = Block.ChartX;
@@ -168,17 +128,6 @@ void TTesterToView::ApplyProgress(std::int32_t HostWriteInMiB, std::int32_t Need
   FBatch.clear();
 }
 
-void TTesterToView::ShowWritesCsvError() {
-  if (FWritesCsvErrorShown) {
-    return;
-  }
-  FWritesCsvErrorShown = true;
-  FDispatcher->Queue([this, Path = Platform::FullPath(FTestSetting.WritesCsvPath),
-                      Code = FWritesCsv->WriteError()] {
-    FView.ShowLogError(Path, Code, Platform::SystemErrorText(Code));
-  });
-}
-
 void TTesterToView::ApplyWriteTime(double Seconds, std::optional<float> TemperatureInC) {
   FNextWrite.Seconds = Seconds;
   FNextWrite.TemperatureInC = TemperatureInC;
@@ -191,9 +140,7 @@ void TTesterToView::ApplyCloseTime(double Seconds) {
     return;
   }
   FWrites.back().CloseSeconds += Seconds;
-  if (FWritesCsv && !FWritesCsv->AppendClose(FPassNumber, FWrites.back(), Seconds)) {
-    ShowWritesCsvError();
-  }
+  QueueOutputFailure(FOutputs.AppendClose(FPassNumber, FWrites.back(), Seconds));
 }
 
 void TTesterToView::AddDetailedLine(double RemainShare, std::int32_t SpeedInMiB) {
@@ -207,13 +154,7 @@ void TTesterToView::AddDetailedLine(double RemainShare, std::int32_t SpeedInMiB)
   Line += ',';
   char Speed[16];
   Line.append(Speed, std::to_chars(Speed, Speed + sizeof Speed, SpeedInMiB).ptr);
-  if (!FDetailedLogger->Add(std::move(Line)) && !FDetailedLogErrorShown) {
-    FDetailedLogErrorShown = true;
-    FDispatcher->Queue(
-        [this, Path = FDetailedLogger->FullPath(), Code = FDetailedLogger->WriteError()] {
-          FView.ShowLogError(Path, Code, Platform::SystemErrorText(Code));
-        });
-  }
+  QueueOutputFailure(FOutputs.AddDetailedLine(std::move(Line)));
 }
 
 void TTesterToView::RefreshProgressAndLabelNow(std::int32_t FilledInMiB,

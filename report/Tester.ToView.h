@@ -15,11 +15,10 @@
 #include "platform/Platform.Clock.h"
 #include "platform/Platform.Locale.h"
 #include "report/Gui.Dispatcher.h"
+#include "report/Run.Outputs.h"
 #include "report/Tester.DiskQuery.h"
-#include "report/Tester.Logger.h"
 #include "report/Tester.View.h"
 #include "results/Run.Recorder.h"
-#include "results/Writes.CsvFile.h"
 
 // Turns the worker's calls into what the user sees (progress, labels, chart, half-average
 // line, log lists) and into the two log files, and keeps the speed statistics of a pass for
@@ -34,8 +33,7 @@ class TTesterToView final : public TTesterPresenter {
   // Who the drive under a folder is, for the run's result.
   using TDriveIdentify = std::function<TDriveIdentity(const std::string& Folder)>;
 
-  // Opens and holds the log file, the detailed log file, the per-write CSV and the result file,
-  // for the paths that are set, each a file of its own, and empties none: that waits for the
+  // Opens and holds the run's output files (TRunOutputs) and empties none: that waits for the
   // first pass that writes, once the worker holds the folder and knows the target. A run that
   // never gets there leaves every file as it was (a file made here is removed again). Throws
   // TCreateFileError when one cannot be opened; nothing is left open then.
@@ -44,7 +42,7 @@ class TTesterToView final : public TTesterPresenter {
                 TDiskQuery DiskQuery = QueryDiskOfVolume, TClock Now = Platform::Now,
                 std::string DecimalSeparator = Platform::LocaleDecimalSeparator(),
                 TDriveIdentify Identify = DefaultIdentify);
-  // Discards the GUI work still queued, then closes the log files.
+  // Discards the GUI work still queued, then closes the output files.
   ~TTesterToView() override;
 
   TTesterToView(const TTesterToView&) = delete;
@@ -93,7 +91,10 @@ class TTesterToView final : public TTesterPresenter {
   void ClearSpeedSeries();
   std::int32_t GetHalfOfAverage() const;
   void AddDetailedLine(double RemainShare, std::int32_t SpeedInMiB);
-  void ShowWritesCsvError();
+  // An output file's failure, found on the worker: shown in the GUI thread's turn.
+  void QueueOutputFailure(const TOutputFailed& Failure);
+  // On the GUI thread.
+  void ShowOutputFailure(const TOutputFailure& Failure);
   // The first pass that writes: the output files are emptied for this run.
   void StartOutputs();
 
@@ -136,14 +137,8 @@ class TTesterToView final : public TTesterPresenter {
   const std::string FDecimalSeparator;
   const TDriveIdentify FIdentify;
 
-  std::unique_ptr<TTesterLogger> FLogger;
-  std::unique_ptr<TTesterLogger> FDetailedLogger;
-  std::unique_ptr<TWritesCsvFile> FWritesCsv;
-  std::unique_ptr<Platform::TLogFile> FHeldWritesCsv;  // until the outputs start
-  std::unique_ptr<Platform::TLogFile> FResultFile;
-  bool FOutputsStarted = false;
-  bool FResultSaved = false;
-  bool FResultErrorShown = false;
+  // The log is written on the GUI thread, the other files on the worker.
+  TRunOutputs FOutputs;
   // The run so far, on the worker side; the drive is asked who it is at the first pass end.
   TRunRecorder FRun;
   bool FDriveIdentified = false;
@@ -156,11 +151,6 @@ class TTesterToView final : public TTesterPresenter {
   TPassEnd FPassEnd = TPassEnd::Completed;
   bool FPassRecorded = true;  // until a pass starts, nothing to record
   std::int32_t FPassNumber = 0;
-  bool FWritesCsvErrorShown = false;
-  // A log line that cannot be written is said once per file: on the GUI thread for the log,
-  // on the worker thread for the detailed log.
-  bool FLogErrorShown = false;
-  bool FDetailedLogErrorShown = false;
   // The pass's writes and its reads back, laid over the disk: positions, logging steps and
   // the speed figures every report prints. Only the writes' half-average is read by the GUI
   // thread.

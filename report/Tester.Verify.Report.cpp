@@ -84,16 +84,12 @@ void TTesterToView::ApplyReadProgress(std::int32_t HostReadInMiB, std::int32_t N
   const TBlockStream::TBlock Block = FReadStream.Add(HostReadInMiB, NeedToReadInMiB, SpeedInMiB);
   const std::int32_t Percent = Block.ProgressPercent;
   const double X = Block.ChartX;
-  if (FWritesCsv) {
-    TWriteRecord Read;
-    Read.WrittenInMiB = HostReadInMiB;
-    Read.SpeedInMiB = SpeedInMiB;
-    Read.Seconds = Seconds;
-    Read.RemainPercent = Block.RemainShare * 100.0;
-    if (!FWritesCsv->AppendRead(FPassNumber, Read)) {
-      ShowWritesCsvError();
-    }
-  }
+  TWriteRecord Read;
+  Read.WrittenInMiB = HostReadInMiB;
+  Read.SpeedInMiB = SpeedInMiB;
+  Read.Seconds = Seconds;
+  Read.RemainPercent = Block.RemainShare * 100.0;
+  QueueOutputFailure(FOutputs.AppendRead(FPassNumber, Read));
   // The speed label moves at the steps of the speed log, as it does for the writes.
   const bool Step = Block.IsStep;
   FDispatcher->Queue([this, HostReadInMiB, NeedToReadInMiB, Percent, X, SpeedInMiB, Step] {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Report.Rig.h"
+#include "Report.SmallMount.h"
 #include "Report.TempFolder.h"
 
 namespace {
@@ -85,28 +86,6 @@ TEST(TesterLogger, ASecondLogOnTheSamePathIsRefusedAndTheFirstKeepsItsLines) {
   TTesterLogger Later(Path);  // the lock went with the first logger
   EXPECT_EQ(ReadBytes(Path), "");
 }
-
-// A tmpfs of a few kB for one test, unmounted afterwards.
-class TSmallMount {
- public:
-  explicit TSmallMount(const char* Size) : FPath(FFolder.File("small")) {
-    fs::create_directory(FPath);
-    FMounted = geteuid() == 0 && mount("tmpfs", FPath.c_str(), "tmpfs", 0,
-                                       ("size=" + std::string(Size)).c_str()) == 0;
-  }
-  ~TSmallMount() {
-    if (FMounted) {
-      umount(FPath.c_str());
-    }
-  }
-  bool Mounted() const { return FMounted; }
-  std::string File(const std::string& Name) const { return FPath + "/" + Name; }
-
- private:
-  TTempFolder FFolder;
-  std::string FPath;
-  bool FMounted = false;
-};
 
 TEST(TesterLogger, AFullDiskLosesWholeLinesFromTheFileOnlyAndLaterLinesArriveAgain) {
   if (geteuid() != 0) {
