@@ -303,19 +303,34 @@ class TVariableScope {
     if (const char* Old = std::getenv(Name)) {
       FOld = Old;
     }
-    setenv(Name, Value, 1);
+    Set(Name, Value);
   }
   ~TVariableScope() {
     if (FOld) {
-      setenv(FName, FOld->c_str(), 1);
+      Set(FName, FOld->c_str());
     } else {
-      unsetenv(FName);
+      Unset(FName);
     }
   }
   TVariableScope(const TVariableScope&) = delete;
   TVariableScope& operator=(const TVariableScope&) = delete;
 
  private:
+#ifdef _WIN32
+  static void Set(const char* Name, const char* Value) {
+    _putenv_s(Name, Value);
+  }
+  static void Unset(const char* Name) {
+    _putenv_s(Name, "");
+  }  // "" removes it there
+#else
+  static void Set(const char* Name, const char* Value) {
+    setenv(Name, Value, 1);
+  }
+  static void Unset(const char* Name) {
+    unsetenv(Name);
+  }
+#endif
   const char* FName;
   std::optional<std::string> FOld;
 };
