@@ -269,20 +269,23 @@ void TSpeedChart::DrawPhases() {
   FPhaseSteps = new QLineSeries(chart());
   FPhaseSteps->setName(tr("구간 평균"));
   FPhaseSteps->setPen(QPen(PhaseColor, 2));
-  FPhaseLabels = new QScatterSeries(chart());
-  FPhaseLabels->setMarkerSize(1);
-  FPhaseLabels->setColor(Qt::transparent);
-  FPhaseLabels->setBorderColor(Qt::transparent);
-  FPhaseLabels->setPointLabelsFormat(QStringLiteral("@yPoint MiB/s"));
-  FPhaseLabels->setPointLabelsColor(QColor(170, 90, 0));
-  FPhaseLabels->setPointLabelsClipping(false);
-  FPhaseLabels->setPointLabelsVisible(true);
   for (std::size_t Index = 0; Index < Steps.size(); ++Index) {
     const TPlotStep& Phase = Steps[Index];
     FPhaseSteps->append(Phase.FromX, Placed(Phase.Y));
     FPhaseSteps->append(Phase.ToX, Placed(Phase.Y));
-    // The label says the speed in whole MiB/s, and stands on the step.
-    FPhaseLabels->append((Phase.FromX + Phase.ToX) / 2, Placed(std::round(Phase.Y)));
+    // The label says the speed in whole MiB/s, over the step's middle.
+    auto* Label = new QScatterSeries(chart());
+    Label->setMarkerSize(1);
+    Label->setColor(Qt::transparent);
+    Label->setBorderColor(Qt::transparent);
+    Label->setPointLabelsFormat(
+        QStringLiteral("%1 MiB/s").arg(static_cast<long long>(std::llround(Phase.Y))));
+    Label->setPointLabelsColor(QColor(170, 90, 0));
+    Label->setPointLabelsClipping(false);
+    Label->setPointLabelsVisible(true);
+    FPhaseLabelAnchors.emplace_back((Phase.FromX + Phase.ToX) / 2, Placed(std::round(Phase.Y)));
+    Label->append(FPhaseLabelAnchors.back());
+    FPhaseLabels.push_back(Label);
     if (Index > 0) {
       auto* Marker = new QLineSeries(chart());
       Marker->setPen(QPen(MarkerColor, 1, Qt::DashLine));
@@ -293,8 +296,39 @@ void TSpeedChart::DrawPhases() {
     }
   }
   AddToChart(FPhaseSteps, SpeedAxis(), true);
-  AddToChart(FPhaseLabels, SpeedAxis(), false);
+  for (QScatterSeries* Label : FPhaseLabels) {
+    AddToChart(Label, SpeedAxis(), false);
+  }
   SpanPhaseMarkers();
+  KeepPhaseLabelsOffTheLine();
+}
+
+void TSpeedChart::KeepPhaseLabelsOffTheLine() {
+  if (FPhaseLabels.empty()) {
+    return;
+  }
+  const std::optional<double> Half = FModel.HalfAverage();
+  // Qt writes a point's label above the point, a line of the label's font high.
+  const double LabelHeight = QFontMetricsF(FPhaseLabels.front()->pointLabelsFont()).height() + 2;
+  const QRectF Plot = chart()->plotArea();
+  for (std::size_t Index = 0; Index < FPhaseLabels.size(); ++Index) {
+    QScatterSeries* Label = FPhaseLabels[Index];
+    const QPointF Anchor = FPhaseLabelAnchors[Index];
+    QPointF Point = Anchor;
+    if (Half && FHorizontalLine->isVisible() && Plot.height() > 0) {
+      const QPointF OnStep = chart()->mapToPosition(Anchor, Label);
+      const double LineAt = chart()->mapToPosition(QPointF(Anchor.x(), Placed(*Half)), Label).y();
+      const double Under = OnStep.y() + LabelHeight + 2;
+      if (LineAt > OnStep.y() - LabelHeight - 2 && LineAt <= OnStep.y() + 2 &&
+          Under <= Plot.bottom()) {
+        Point = chart()->mapToValue(QPointF(OnStep.x(), Under), Label);
+        Point.setX(Anchor.x());
+      }
+    }
+    if (Label->at(0) != Point) {
+      Label->replace(0, Point);
+    }
+  }
 }
 
 void TSpeedChart::SpanPhaseMarkers() {
@@ -311,7 +345,7 @@ void TSpeedChart::SpanPhaseMarkers() {
 void TSpeedChart::ClearPhases() {
   std::vector<QAbstractSeries*> Gone(FPhaseMarkers.begin(), FPhaseMarkers.end());
   Gone.push_back(FPhaseSteps);
-  Gone.push_back(FPhaseLabels);
+  Gone.insert(Gone.end(), FPhaseLabels.begin(), FPhaseLabels.end());
   for (QAbstractSeries* Series : Gone) {
     if (Series) {
       chart()->removeSeries(Series);
@@ -320,7 +354,8 @@ void TSpeedChart::ClearPhases() {
   }
   FPhaseMarkers.clear();
   FPhaseSteps = nullptr;
-  FPhaseLabels = nullptr;
+  FPhaseLabels.clear();
+  FPhaseLabelAnchors.clear();
 }
 
 void TSpeedChart::ClearTemperature() {
@@ -677,6 +712,7 @@ void TSpeedChart::SpanHorizontalLine() {
   }
   const double Level = Placed(FModel.HalfAverage().value_or(FirstHalfAverage));
   FHorizontalLine->replace({QPointF(FAxisX->min(), Level), QPointF(FAxisX->max(), Level)});
+  KeepPhaseLabelsOffTheLine();
 }
 
 void TSpeedChart::Refresh() {
@@ -728,6 +764,7 @@ void TSpeedChart::Refresh() {
     FAxisTemperature->setRange(0, NiceAxisMax(MaxYOf(Thinned), TemperatureTicks));
     FAxisTemperature->setTickCount(TemperatureTicks);
   }
+  KeepPhaseLabelsOffTheLine();  // the speed axis or the plot's size may have moved the line
 }
 
 void TSpeedChart::RefreshHorizontalLine(bool IsEnd, double Level) {
@@ -816,7 +853,6 @@ TChartShown TSpeedChart::Shown() const {
         {FHorizontalLine, TChartLineRole::HalfAverage},
         {FTemperatureSeries, TChartLineRole::Temperature},
         {FPhaseSteps, TChartLineRole::PhaseSteps},
-        {FPhaseLabels, TChartLineRole::PhaseLabels},
         {FTimeline, TChartLineRole::Timeline}};
     for (const auto& [Each, Role] : Single) {
       if (Series == Each) {
@@ -825,6 +861,9 @@ TChartShown TSpeedChart::Shown() const {
     }
     if (In(FPhaseMarkers)) {
       return TChartLineRole::PhaseMarker;
+    }
+    if (In(FPhaseLabels)) {
+      return TChartLineRole::PhaseLabels;
     }
     if (In(FKnees)) {
       return TChartLineRole::Knee;

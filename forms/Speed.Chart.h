@@ -164,6 +164,9 @@ class TSpeedChart : public QChartView {
   void TakeSpeed(double Y);
   void ShowReadSeries(bool Shown);
   void DrawPhases();
+  // A label stands on its step unless the half-average line would cross it there; then it
+  // hangs under the step.
+  void KeepPhaseLabelsOffTheLine();
   // The current pass's knees ("캐시 768MiB"), once its analysis is in: a dashed vertical line
   // each, named in the legend.
   void DrawKnees();
@@ -199,7 +202,11 @@ class TSpeedChart : public QChartView {
   QLineSeries* FTemperatureSeries = nullptr;
   QValueAxis* FAxisTemperature = nullptr;
   QLineSeries* FPhaseSteps = nullptr;
-  QScatterSeries* FPhaseLabels = nullptr;
+  // One series per label, its text fixed, so that its point can move off the step (see
+  // KeepPhaseLabelsOffTheLine) without changing the speed it says; the step's middle stays in
+  // FPhaseLabelAnchors.
+  std::vector<QScatterSeries*> FPhaseLabels;
+  std::vector<QPointF> FPhaseLabelAnchors;
   std::vector<QLineSeries*> FPhaseMarkers;
   std::vector<QLineSeries*> FKnees;
   QLineSeries* FTimeline = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QTest>
@@ -295,6 +296,34 @@ TEST_F(TSpeedChartTest, WheelZoomKeepsThePointUnderTheCursorAndStaysOnTheData) {
 
 }  // namespace
 
+// A step's label stands on the step; where the half-average line would cross it there (the
+// speed after a cache is often near half the mean), it hangs under the step instead, still
+// saying the step's speed, and goes back when the line moves away.
+TEST_F(TSpeedChartTest, APhaseLabelMovesUnderItsStepWhenTheHalfAverageLineWouldCrossIt) {
+  AddPass(87.5, 12.25, 200);
+  Chart.ShowPhases({{87.5, 50, 140}, {50, 12.25, 60}});
+  Chart.RefreshHorizontalLine(true, 64);
+  QCoreApplication::processEvents();
+  const auto Labels = [this] { return Chart.Shown().Of(PhaseLabels); };
+  ASSERT_EQ(Labels().size(), 2u);
+  EXPECT_EQ(Labels()[0].Points, QList<QPointF>{QPointF(68.75, 140)});  // the line is far below
+  const QPointF Moved = Labels()[1].Points.at(0);
+  EXPECT_EQ(Moved.x(), 31.125);
+  EXPECT_LT(Moved.y(), 60);
+  EXPECT_GT(Moved.y(), 0);
+  EXPECT_EQ(Labels()[1].PointLabelsFormat, QStringLiteral("60 MiB/s"));
+  // The label's text, a line high over its point, ends clear of the line.
+  QChart& Drawn = *Chart.chart();
+  const double LineAt = Drawn.mapToPosition(QPointF(Moved.x(), 64)).y();
+  const double StepAt = Drawn.mapToPosition(QPointF(Moved.x(), 60)).y();
+  const double LabelTop = Drawn.mapToPosition(Moved).y() - QFontMetricsF(QFont()).height();
+  EXPECT_GT(LabelTop, StepAt);
+  EXPECT_GT(LabelTop, LineAt);
+
+  Chart.RefreshHorizontalLine(true, 20);
+  EXPECT_EQ(Labels()[1].Points, QList<QPointF>{QPointF(31.125, 60)});
+}
+
 TEST_F(TSpeedChartTest, PhasesShowAMarkerWhereEachLaterOneBeginsAndALabelledStepUntilClear) {
   AddPass(87.5, 12.25, 200);
   Chart.Refresh();
@@ -315,10 +344,17 @@ TEST_F(TSpeedChartTest, PhasesShowAMarkerWhereEachLaterOneBeginsAndALabelledStep
   EXPECT_EQ(Markers[0].Points, (QList<QPointF>{{50, 0}, {50, Top}}));
   EXPECT_EQ(Markers[1].Points, (QList<QPointF>{{30, 0}, {30, Top}}));
   // One label per step, over its middle, in whole MiB/s.
-  ASSERT_EQ(Shown.Of(PhaseLabels).size(), 1u);
-  EXPECT_EQ(Shown.Only(PhaseLabels).Points,
-            (QList<QPointF>{{68.75, 412}, {40, 102}, {21.125, 60}}));
-  EXPECT_EQ(Shown.Only(PhaseLabels).PointLabelsFormat, QStringLiteral("@yPoint MiB/s"));
+  const std::vector<TChartLine> Labels = Shown.Of(PhaseLabels);
+  ASSERT_EQ(Labels.size(), 3u);
+  const struct {
+    QPointF At;
+    const char* Says;
+  } Expected[] = {
+      {{68.75, 412}, "412 MiB/s"}, {{40, 102}, "102 MiB/s"}, {{21.125, 60}, "60 MiB/s"}};
+  for (std::size_t Index = 0; Index < Labels.size(); ++Index) {
+    EXPECT_EQ(Labels[Index].Points, QList<QPointF>{Expected[Index].At});
+    EXPECT_EQ(Labels[Index].PointLabelsFormat, QString::fromLatin1(Expected[Index].Says));
+  }
   // The steps have a legend entry; markers and labels do not.
   EXPECT_TRUE(Shown.Only(PhaseSteps).InLegend);
   EXPECT_FALSE(Markers[0].InLegend);
