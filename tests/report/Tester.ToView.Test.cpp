@@ -70,9 +70,20 @@ TEST(TesterToView, AScriptedPassLeavesExactlyTheExpectedLogFilesInEachLanguage) 
     SetTextLanguage("ko");
 
     const std::string Suffix = Case.Suffix;
-    EXPECT_EQ(ReadBytes(Setting.RecordPath), Expected("scripted-pass" + Suffix + ".log"));
+    // The English files name the cache of the system they were written on (Linux's here).
+    const auto OnThisSystem = [](std::string Text) {
+#ifdef _WIN32
+      const std::string Linux = "Page cache (buffered writes)";
+      if (const std::size_t At = Text.find(Linux); At != std::string::npos) {
+        Text.replace(At, Linux.size(), "Windows file cache (buffered writes)");
+      }
+#endif
+      return Text;
+    };
+    EXPECT_EQ(ReadBytes(Setting.RecordPath),
+              OnThisSystem(Expected("scripted-pass" + Suffix + ".log")));
     EXPECT_EQ(ReadBytes(Setting.DetailedRecordPath),
-              Expected("scripted-pass" + Suffix + ".detailed.log"));
+              OnThisSystem(Expected("scripted-pass" + Suffix + ".detailed.log")));
     EXPECT_EQ(Rig.View.ButtonsHidden, 1);
   }
 }
