@@ -388,6 +388,10 @@ std::string AnswerLine(const TChartPass& Pass) {
   Parts.push_back(Localized("처리량 {0}MiB/s", Whole(Analysis.Throughput)));
   if (Pass.Verify) {
     Parts.push_back(Localized("검증 : {0}", Verdict(*Pass.Verify)));
+    // A fake drive's answer is what it really holds, not only that it is damaged.
+    if (Pass.Verify->StoredMiB) {
+      Parts.push_back(KneeLabel("실제로 저장된 데이터 약 {0}", *Pass.Verify->StoredMiB));
+    }
   }
   std::string Line = TChartModel::PassLabel(Pass) + " - ";
   for (std::size_t Index = 0; Index < Parts.size(); ++Index) {

@@ -160,11 +160,11 @@ TEST(PlotCases, EachPictureSaysItsAnswerInEitherLanguage) {
       {"ko",
        TChartXAxis::Written,
        {"캐시 768MiB, 캐시 이후 61MiB/s", "1% 구간 처리량", "1회차 캐시 1.0GiB",
-        "검증 : 손상 있음"}},
+        "검증 : 손상 있음, 실제로 저장된 데이터 약 4.0GiB"}},
       {"en",
        TChartXAxis::Written,
        {"after the cache 61MiB/s", "Throughput over each 1%", "Pass 5 (cancelled)",
-        "verification: damaged"}},
+        "verification: damaged, data really stored about 4.0GiB"}},
       {"ko", TChartXAxis::Left, {"남은 용량 (%)", "남은 용량 (%)", "5회차 (취소됨)", "남은 용량"}},
   };
   for (const auto& Language : Languages) {
