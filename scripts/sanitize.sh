@@ -10,8 +10,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --timeout 900 -j2
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNELL_SANITIZE=thread
 cmake --build build-tsan
-# The simulated drive's accuracy tests measure speeds that its own request handling, slowed
-# many times by this instrumentation, no longer keeps (80 MiB/s reads as 67); they run in the
+# The simulated drive's accuracy tests judge a cut to the write, and the instrumented writer
+# still moves it now and then (in one run of nine a 256 MiB cache read as 240); they run in the
 # plain and the AddressSanitizer runs, and what this run looks for is races.
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j2 \
   -L "engine|report|cli|forms" -E "^CliOnSimulatedDrive\."
