@@ -19,6 +19,8 @@ run_check() {
 mkdir -p "$Scratch/engine/inner"
 cat >"$Scratch/engine/Good.h" <<'CODE'
 #include <vector>
+#include <sys/stat.h>
+#include <text/Number.Text.h>
 #include "engine/Good.h"
 #include "text/Number.Text.h"
 #  include "platform/Platform.Files.h"
@@ -35,6 +37,14 @@ fi
 grep -q 'engine/inner/Bad.cpp: #include "report/Tester.ToView.h" (engine -> report)' "$Scratch/out" ||
   fail "the refusal does not name the file and include: $(cat "$Scratch/out")"
 [ ! -f "$Scratch/stamp" ] || fail "a stamp after a refused check"
+
+# The root is on every include path: the angle-bracket spelling reaches the same header.
+printf '#include <forms/Forms.Main.h>\n' >"$Scratch/engine/inner/Bad.cpp"
+if run_check; then
+  fail "an angle-bracket include of forms/ from engine/ passed"
+fi
+grep -q 'engine/inner/Bad.cpp: #include <forms/Forms.Main.h> (engine -> forms)' "$Scratch/out" ||
+  fail "the refusal of an angle-bracket include does not name it: $(cat "$Scratch/out")"
 
 [ "$Failed" -eq 0 ] && echo "an include against the layers' direction stops the build"
 exit "$Failed"
