@@ -29,8 +29,10 @@ std::string Drift(const TPassResult& Pass, const TPassResult& First, TFigure Fig
   return " (" + (Text[0] == '-' ? Text : "+" + Text) + "%)";
 }
 
-std::optional<double> MeanSpeed(const TPassResult& Pass) {
-  return static_cast<double>(Pass.MeanSpeed);
+// A pass's speed for the table is its throughput (closes included), as compare's: losing the
+// cache costs the mean of the writes' speeds far more than it costs the time to fill the drive.
+std::optional<double> Throughput(const TPassResult& Pass) {
+  return Pass.Analysis.Throughput;
 }
 
 }  // namespace
@@ -52,9 +54,9 @@ std::vector<std::string> PassTableLines(const std::vector<TPassResult>& Passes,
       continue;
     }
     const TPassResult& Pass = Passes[Index];
-    const double Mean = static_cast<double>(Pass.MeanSpeed);
-    std::string Line = Localized("{0}회차 : 평균 {1}MiB/s{2}", std::to_string(Pass.Number),
-                                 Whole(Mean), Drift(Pass, First, MeanSpeed, Separator));
+    std::string Line =
+        Localized("{0}회차 : 처리량 {1}MiB/s{2}", std::to_string(Pass.Number),
+                  Whole(Pass.Analysis.Throughput), Drift(Pass, First, Throughput, Separator));
     // The cache a pass finds depends on how long the drive rested before it.
     if (Pass.RestBeforeSeconds) {
       Line += Localized(", {0}초 쉰 뒤", Whole(*Pass.RestBeforeSeconds));

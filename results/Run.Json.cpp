@@ -210,7 +210,12 @@ json DriftToJson(const TPassResult& First, const TPassResult& Pass) {
   const auto Mean = [](const TPassResult& Of) -> std::optional<double> {
     return static_cast<double>(Of.MeanSpeed);
   };
-  return {{"mean_mib_s", PercentOrNull(DriftSince(First, Pass, Mean))},
+  const auto Throughput = [](const TPassResult& Of) -> std::optional<double> {
+    return Of.Analysis.Throughput;
+  };
+  // The throughput's drift is the one the reports show; the mean's stays for older readers.
+  return {{"throughput_mib_s", PercentOrNull(DriftSince(First, Pass, Throughput))},
+          {"mean_mib_s", PercentOrNull(DriftSince(First, Pass, Mean))},
           {"cache_mib", PercentOrNull(DriftSince(First, Pass, CacheSizeMiB))},
           {"post_cache_mib_s", PercentOrNull(DriftSince(First, Pass, PostCacheSpeed))}};
 }

@@ -7,11 +7,14 @@
 
 namespace {
 
-TPassResult Pass(std::int32_t Number, std::int64_t Mean, std::optional<std::int64_t> CacheMiB,
+TPassResult Pass(std::int32_t Number, std::int64_t Throughput, std::optional<std::int64_t> CacheMiB,
                  double PostCache, double SlowShare) {
   TPassResult Result;
   Result.Number = Number;
-  Result.MeanSpeed = Mean;
+  Result.Analysis.Throughput = static_cast<double>(Throughput);
+  // The mean of the writes' speeds runs far from the throughput on a bursty drive; the table
+  // shows and drifts the throughput alone.
+  Result.MeanSpeed = 3 * Throughput + 7;
   Result.SlowSharePct = SlowShare;
   TPassFigures& Figures = Result.Analysis.Figures.emplace();
   if (CacheMiB) {
@@ -23,18 +26,18 @@ TPassResult Pass(std::int32_t Number, std::int64_t Mean, std::optional<std::int6
 TEST(PassTable, EveryPassWithItsDriftSincePassOne) {
   TPassResult TooShort;
   TooShort.Number = 4;
-  TooShort.MeanSpeed = 200;
+  TooShort.Analysis.Throughput = 200.0;
   const std::vector<TPassResult> Passes = {Pass(1, 400, 4096, 180.0, 2.5),
                                            Pass(2, 390, 3994, 171.0, 3.0),
                                            Pass(3, 500, std::nullopt, 0.0, 0.0), TooShort};
   EXPECT_EQ(PassTableLines(Passes, ","),
             (std::vector<std::string>{
                 "- 회차별 요약 -",
-                "1회차 : 평균 400MiB/s, 캐시 4,0GiB, 캐시 이후 180MiB/s, 평균 속도 50% 미만 2,5%",
-                "2회차 : 평균 390MiB/s (-2,5%), 캐시 3,9GiB (-2,5%), 캐시 이후 171MiB/s (-5,0%), "
+                "1회차 : 처리량 400MiB/s, 캐시 4,0GiB, 캐시 이후 180MiB/s, 평균 속도 50% 미만 2,5%",
+                "2회차 : 처리량 390MiB/s (-2,5%), 캐시 3,9GiB (-2,5%), 캐시 이후 171MiB/s (-5,0%), "
                 "평균 속도 50% 미만 3,0%",
-                "3회차 : 평균 500MiB/s (+25,0%), 캐시 없음, 평균 속도 50% 미만 0,0%",
-                "4회차 : 평균 200MiB/s (-50,0%), 캐시 판단 불가, 평균 속도 50% 미만 0,0%",
+                "3회차 : 처리량 500MiB/s (+25,0%), 캐시 없음, 평균 속도 50% 미만 0,0%",
+                "4회차 : 처리량 200MiB/s (-50,0%), 캐시 판단 불가, 평균 속도 50% 미만 0,0%",
                 std::string(39, '*')}));
   EXPECT_TRUE(PassTableLines({}, ".").empty());
 }
@@ -45,7 +48,7 @@ TEST(PassTable, APassOneWithoutCacheGivesLaterCachesNoDrift) {
   const std::vector<std::string> Lines = PassTableLines(Passes, ".");
   ASSERT_EQ(Lines.size(), 4u);
   EXPECT_EQ(Lines[2],
-            "2회차 : 평균 0MiB/s (-100.0%), 캐시 2.0GiB, 캐시 이후 150MiB/s, 평균 속도 50% 미만 "
+            "2회차 : 처리량 0MiB/s (-100.0%), 캐시 2.0GiB, 캐시 이후 150MiB/s, 평균 속도 50% 미만 "
             "1.0%");
 }
 
@@ -57,9 +60,9 @@ TEST(PassTable, ShowsTheRestBeforeEachPass) {
   const std::vector<std::string> Lines = PassTableLines(Passes, ".");
   ASSERT_EQ(Lines.size(), 4u);
   EXPECT_EQ(Lines[1],
-            "1회차 : 평균 400MiB/s, 캐시 4.0GiB, 캐시 이후 180MiB/s, 평균 속도 50% 미만 2.5%");
+            "1회차 : 처리량 400MiB/s, 캐시 4.0GiB, 캐시 이후 180MiB/s, 평균 속도 50% 미만 2.5%");
   EXPECT_EQ(Lines[2],
-            "2회차 : 평균 400MiB/s (+0.0%), 30초 쉰 뒤, 캐시 1.0GiB (-75.0%), 캐시 이후 180MiB/s "
+            "2회차 : 처리량 400MiB/s (+0.0%), 30초 쉰 뒤, 캐시 1.0GiB (-75.0%), 캐시 이후 180MiB/s "
             "(+0.0%), 평균 속도 50% 미만 2.5%");
 }
 
@@ -70,17 +73,17 @@ TEST(PassTable, BeyondItsRowsKeepsPassOneAndTheLatest) {
   }
   std::vector<std::string> Lines = PassTableLines(Passes, ".", 3);
   ASSERT_EQ(Lines.size(), 6u);
-  EXPECT_EQ(Lines[1], "1회차 : 평균 100MiB/s, 캐시 없음, 평균 속도 50% 미만 0.0%");
+  EXPECT_EQ(Lines[1], "1회차 : 처리량 100MiB/s, 캐시 없음, 평균 속도 50% 미만 0.0%");
   EXPECT_EQ(Lines[2], "(2회차 ~ 4회차 생략)");
-  EXPECT_EQ(Lines[3], "5회차 : 평균 500MiB/s (+400.0%), 캐시 없음, 평균 속도 50% 미만 0.0%");
-  EXPECT_EQ(Lines[4].rfind("6회차 : 평균 600MiB/s", 0), 0u);
+  EXPECT_EQ(Lines[3], "5회차 : 처리량 500MiB/s (+400.0%), 캐시 없음, 평균 속도 50% 미만 0.0%");
+  EXPECT_EQ(Lines[4].rfind("6회차 : 처리량 600MiB/s", 0), 0u);
   // A pass that ended early says so, in either language.
   Passes[4].End = TPassEnd::Cancelled;
   Passes[5].End = TPassEnd::Failed;
   Lines = PassTableLines(Passes, ".", 3);
   EXPECT_EQ(
       Lines[3],
-      "5회차 : 평균 500MiB/s (+400.0%), 캐시 없음, 평균 속도 50% 미만 0.0%, 도중 취소 (일부만 "
+      "5회차 : 처리량 500MiB/s (+400.0%), 캐시 없음, 평균 속도 50% 미만 0.0%, 도중 취소 (일부만 "
       "측정)");
   EXPECT_NE(Lines[4].find(", 오류로 중단 (일부만 측정)"), std::string::npos);
   ASSERT_TRUE(SetTextLanguage("en"));

@@ -121,17 +121,19 @@ TEST(TesterResults, AnEndlessRunTablesItsPassesAndSavesTheFileAfterEach) {
     Rig->PassCancelled();
     Rig->EndTest(1.0, 64);
   });
-  EXPECT_EQ(LinesAfter(Rig.View.LogLines(), "- 회차별 요약 -"),
-            (std::vector<std::string>{
-                "- 회차별 요약 -", "1회차 : 평균 100MiB/s, 캐시 판단 불가, 평균 속도 50% 미만 0.0%",
-                "2회차 : 평균 50MiB/s (-50.0%), 캐시 판단 불가, 평균 속도 50% 미만 0.0%, 도중 취소 "
-                "(일부만 측정)",
-                RuleLine}));
+  EXPECT_EQ(
+      LinesAfter(Rig.View.LogLines(), "- 회차별 요약 -"),
+      (std::vector<std::string>{
+          "- 회차별 요약 -", "1회차 : 처리량 100MiB/s, 캐시 판단 불가, 평균 속도 50% 미만 0.0%",
+          "2회차 : 처리량 50MiB/s (-50.0%), 캐시 판단 불가, 평균 속도 50% 미만 0.0%, 도중 취소 "
+          "(일부만 측정)",
+          RuleLine}));
   const TRunResult Saved = ParseRunResult(ReadBytes(Setting.ResultJsonPath));
   ASSERT_EQ(Saved.Passes.size(), 2u);
   EXPECT_EQ(Saved.Passes[1].End, TPassEnd::Cancelled);
   // The table's drift is in the file too.
   const nlohmann::json Document = nlohmann::json::parse(ReadBytes(Setting.ResultJsonPath));
+  EXPECT_EQ(Document["passes"][1]["drift_pct"]["throughput_mib_s"], -50.0);
   EXPECT_EQ(Document["passes"][1]["drift_pct"]["mean_mib_s"], -50.0);
   EXPECT_TRUE(Document["passes"][0]["drift_pct"]["mean_mib_s"].is_null());
   EXPECT_EQ(Saved.Passes[1].WriteSeconds, (std::vector<double>{0.16, 0.16, 0.16, 0.16}));
