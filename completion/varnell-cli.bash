@@ -6,22 +6,35 @@ _varnell_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    # varnell-cli compare FILE... [--plot IMAGE] [--x-axis AXIS]
-    if [[ ${words[1]} == compare && $cword -gt 1 ]]; then
+    # The subcommands: varnell-cli compare FILE... [--plot IMAGE] [--x-axis AXIS] [--csv] [--lang L]
+    # and varnell-cli analyze [--json] [--lang L] FILE...
+    if [[ ( ${words[1]} == compare || ${words[1]} == analyze ) && $cword -gt 1 ]]; then
         case $prev in
             --plot)
-                _filedir '@(svg|png)'
+                [[ ${words[1]} == compare ]] && _filedir '@(svg|png)'
                 return
                 ;;
             --x-axis)
-                COMPREPLY=($(compgen -W 'written left' -- "$cur"))
+                [[ ${words[1]} == compare ]] && COMPREPLY=($(compgen -W 'written left' -- "$cur"))
+                return
+                ;;
+            --lang)
+                COMPREPLY=($(compgen -W 'ko en' -- "$cur"))
                 return
                 ;;
         esac
-        if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W '--plot --x-axis --csv --help' -- "$cur"))
+        if [[ ${words[1]} == compare ]]; then
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--plot --x-axis --csv --lang --help' -- "$cur"))
+            else
+                _filedir json
+            fi
         else
-            _filedir json
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--json --lang --help' -- "$cur"))
+            else
+                _filedir csv
+            fi
         fi
         return
     fi
@@ -73,19 +86,6 @@ _varnell_cli()
     esac
     $split && return
 
-    # The analyze subcommand: its flag and the per-write files.
-    local i
-    for ((i = 1; i < cword; i++)); do
-        if [[ ${words[i]} == analyze ]]; then
-            if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
-            else
-                _filedir csv
-            fi
-            return
-        fi
-    done
-
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --rest
             --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --x-axis --log-scale --timeline --metrics --label --quiet --lang --help --version' -- "$cur"))
@@ -95,7 +95,7 @@ _varnell_cli()
     # FOLDER...: the folders to fill; or, first, a subcommand.
     _filedir -d
     if [[ $cword -eq 1 ]]; then
-        COMPREPLY+=($(compgen -W 'compare' -- "$cur"))
+        COMPREPLY+=($(compgen -W 'analyze compare' -- "$cur"))
     fi
 } &&
     complete -F _varnell_cli varnell-cli

@@ -69,7 +69,11 @@ Cases=(
   "varnell-cli --quiet $Scratch/m|$Scratch/mnt"
   "varnell-cli --version |"
   "varnell-cli comp|compare"
-  "varnell-cli compare --|--csv --help --plot --x-axis"
+  "varnell-cli an|analyze"
+  "varnell-cli compare --|--csv --help --lang --plot --x-axis"
+  "varnell-cli compare a.json --lang |en ko"
+  "varnell-cli analyze --|--help --json --lang"
+  "varnell-cli analyze --lang e|en"
   "varnell-cli compare a.json --x-axis |left written"
   "varnell-cli --x-axis l|left"
   "varnell-cli compare $Scratch/mnt/saved/|$Scratch/mnt/saved/run.json"
@@ -88,6 +92,18 @@ if [ "$Offered" != "$Help" ]; then
   fail "the options offered and those of varnell-cli --help differ:"
   diff <(echo "$Help") <(echo "$Offered") | sed -n 's/^</  only in --help:/p; s/^>/  only offered:/p'
 fi
+
+# Each subcommand offers exactly what its own --help lists.
+for Command in compare analyze; do
+  Offered=$(complete_line "varnell-cli $Command x --" | tr ' ' '\n')
+  # The options are the lines' first words; the texts beside them name other options too.
+  Help=$("$Cli" "$Command" --help | grep -oE -- '^ +(-[a-z], )?--[a-z][a-z-]*' |
+    grep -oE -- '--[a-z][a-z-]*' | sort -u)
+  if [ "$Offered" != "$Help" ]; then
+    fail "the options offered after $Command and those of its --help differ:"
+    diff <(echo "$Help") <(echo "$Offered") | sed -n 's/^</  only in --help:/p; s/^>/  only offered:/p'
+  fi
+done
 
 [ "$Failed" -eq 0 ] && echo "${#Cases[@]} completions and the option list passed"
 exit "$Failed"
