@@ -4,11 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja
-cmake --build build
-if [ ! -x build/app/varnell ]; then
-  echo "The windows are not built yet; the engine and its tests are: scripts/test.sh" >&2
-  exit 1
-fi
+# The programs only: the tests are scripts/test.sh's business, and most of the build's steps.
+cmake --build build --target varnell varnell-cli varnell-drives
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 No display found. Varnell is a windowed program; to run it without a screen:
