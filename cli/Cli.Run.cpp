@@ -385,7 +385,10 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
     Outcomes.push_back({Drive.Plan.Label, Drive.View->RunResult().get(), End});
   }
   if (Several) {
-    Screen.WriteOutput("\n" + DrivesTable(Outcomes));
+    // A terminal's width, else the width that a pipe's reader is assumed to have.
+    const int Width = Output == stdout && Platform::StdoutIsTerminal() ? Platform::TerminalWidth()
+                                                                       : CompareDefaultWidth;
+    Screen.WriteOutput("\n" + DrivesTable(Outcomes, static_cast<std::size_t>(std::max(Width, 1))));
     if (Screen.OutputFailed()) {
       ExitCode = WorseExitCode(ExitCode, CliExitWriteFailed);
     }

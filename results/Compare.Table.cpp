@@ -182,50 +182,19 @@ std::vector<std::string> CompareCells(const TCompareRow& Row) {
           DriftText(Row.VsFirstRunPct)};
 }
 
-std::size_t WidestLine(const std::string& Text) {
-  std::size_t Widest = 0;
-  std::size_t Start = 0;
-  while (Start < Text.size()) {
-    std::size_t End = Text.find('\n', Start);
-    if (End == std::string::npos) {
-      End = Text.size();
-    }
-    Widest = std::max(Widest, DisplayWidth(std::string_view(Text).substr(Start, End - Start)));
-    Start = End + 1;
-  }
-  return Widest;
-}
-
-// Text padded with spaces to Width terminal columns.
-std::string Padded(const std::string& Text, std::size_t Width) {
-  const std::size_t Shown = DisplayWidth(Text);
-  return Shown >= Width ? Text : Text + std::string(Width - Shown, ' ');
-}
-
 // One block per run: its name and drive, then each pass's figures as "title  value" pairs, as
 // many to a line as Width takes (at least one).
 std::string StackedTable(const std::vector<TCompareRow>& Rows, std::size_t Width) {
-  const std::vector<std::string> Titles = CompareTitles();
   constexpr std::size_t FirstFigure = 3;  // after the run, the drive and the pass
-  constexpr std::size_t Indent = 4;
-  constexpr std::size_t Gap = 3;
-  std::size_t TitleWidth = 0;
-  for (std::size_t Index = FirstFigure; Index < Titles.size(); ++Index) {
-    TitleWidth = std::max(TitleWidth, DisplayWidth(Titles[Index]));
-  }
+  const std::vector<std::string> AllTitles = CompareTitles();
+  const std::vector<std::string> Titles(AllTitles.begin() + FirstFigure, AllTitles.end());
   std::vector<std::vector<std::string>> Cells;
-  std::size_t ValueWidth = 0;
+  std::vector<std::vector<std::string>> Figures;
   for (const TCompareRow& Row : Rows) {
     Cells.push_back(CompareCells(Row));
-    for (std::size_t Index = FirstFigure; Index < Cells.back().size(); ++Index) {
-      ValueWidth = std::max(ValueWidth, DisplayWidth(Cells.back()[Index]));
-    }
+    Figures.emplace_back(Cells.back().begin() + FirstFigure, Cells.back().end());
   }
-  const std::size_t PairWidth = TitleWidth + 2 + ValueWidth;
-  const std::size_t PerLine =
-      Width > Indent + PairWidth
-          ? std::max<std::size_t>(1, (Width - Indent + Gap) / (PairWidth + Gap))
-          : 1;
+  const std::vector<std::string> Blocks = StackedPairs(Titles, Figures, Width, 4);
   std::string Out;
   for (std::size_t RowIndex = 0; RowIndex < Rows.size(); ++RowIndex) {
     const std::vector<std::string>& Row = Cells[RowIndex];
@@ -236,32 +205,48 @@ std::string StackedTable(const std::vector<TCompareRow>& Rows, std::size_t Width
       const std::string Both = Row[0] + ": " + Row[1];
       Out += DisplayWidth(Both) <= Width ? Both + "\n" : Row[0] + "\n  " + Row[1] + "\n";
     }
-    Out += "  " + Localized("{0}회차", Row[2]) + "\n";
-    std::string Line;
-    std::size_t InLine = 0;
-    for (std::size_t Index = FirstFigure; Index < Row.size(); ++Index) {
-      const std::string Pair = Padded(Titles[Index], TitleWidth + 2) + Row[Index];
-      Line += InLine == 0 ? std::string(Indent, ' ') + Padded(Pair, PairWidth)
-                          : std::string(Gap, ' ') + Padded(Pair, PairWidth);
-      if (++InLine == PerLine || Index + 1 == Row.size()) {
-        while (!Line.empty() && Line.back() == ' ') {
-          Line.pop_back();
-        }
-        Out += Line + "\n";
-        Line.clear();
-        InLine = 0;
-      }
-    }
+    Out += "  " + Localized("{0}회차", Row[2]) + "\n" + Blocks[RowIndex];
   }
   return Out;
 }
 
-// What tells two drives apart: the serial where both runs know it, else the model.
-bool SameDrive(const TDriveIdentity& One, const TDriveIdentity& Other) {
-  if (!One.Serial.empty() && !Other.Serial.empty()) {
-    return One.Serial == Other.Serial;
+// What tells two drives apart: the serial where both runs know it. Else every trait that both
+// runs know must agree: the model, the block device, the volume's size and the folder. Sticks
+// and images often have neither serial nor model, and a comparison of two of them must still
+// say that they are not one drive.
+bool SameDrive(const TRunResult& One, const TRunResult& Other) {
+  if (!One.Drive.Serial.empty() && !Other.Drive.Serial.empty()) {
+    return One.Drive.Serial == Other.Drive.Serial;
   }
-  return One.Model.empty() || Other.Model.empty() || One.Model == Other.Model;
+  const auto Agree = [](const std::string& Mine, const std::string& Theirs) {
+    return Mine.empty() || Theirs.empty() || Mine == Theirs;
+  };
+  const bool SameSize = !One.Volume.SizeBytes || !Other.Volume.SizeBytes ||
+                        *One.Volume.SizeBytes == *Other.Volume.SizeBytes;
+  return Agree(One.Drive.Model, Other.Drive.Model) && Agree(One.Drive.Device, Other.Drive.Device) &&
+         SameSize && Agree(One.Setting.DrivePath, Other.Setting.DrivePath);
+}
+
+// A drive as the warning names it: the model or the folder, then what tells it apart.
+std::string WarnedDriveText(const TRunResult& Run) {
+  std::string Drive = DriveText(Run);
+  if (!Run.Drive.Serial.empty()) {
+    return Drive + " " + Localized("(일련번호 {0})", Run.Drive.Serial);
+  }
+  std::vector<std::string> Traits;
+  if (!Run.Drive.Model.empty() && !Run.Setting.DrivePath.empty()) {
+    Traits.push_back(Run.Setting.DrivePath);
+  }
+  if (!Run.Drive.Device.empty()) {
+    Traits.push_back(Run.Drive.Device);
+  }
+  if (Run.Volume.SizeBytes) {
+    Traits.push_back(SizeText(static_cast<double>(*Run.Volume.SizeBytes) / (1024.0 * 1024.0)));
+  }
+  for (std::size_t Index = 0; Index < Traits.size(); ++Index) {
+    Drive += (Index == 0 ? " (" : ", ") + Traits[Index] + (Index + 1 == Traits.size() ? ")" : "");
+  }
+  return Drive;
 }
 
 }  // namespace
@@ -282,7 +267,7 @@ std::string CompareTable(const std::vector<TNamedRun>& Runs, std::size_t Width) 
 std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneLine) {
   bool Differ = false;
   for (const TNamedRun& Named : Runs) {
-    Differ = Differ || !SameDrive(Runs.front().Run.Drive, Named.Run.Drive);
+    Differ = Differ || !SameDrive(Runs.front().Run, Named.Run);
   }
   if (!Differ) {
     return {};
@@ -292,7 +277,7 @@ std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneL
   std::vector<const TNamedRun*> Drives;
   for (const TNamedRun& Named : Runs) {
     if (std::none_of(Drives.begin(), Drives.end(), [&Named](const TNamedRun* Listed) {
-          return SameDrive(Listed->Run.Drive, Named.Run.Drive);
+          return SameDrive(Listed->Run, Named.Run);
         })) {
       Drives.push_back(&Named);
     }
@@ -300,11 +285,8 @@ std::string DifferentDrivesWarning(const std::vector<TNamedRun>& Runs, bool OneL
   std::vector<std::string> Named;
   for (std::size_t Index = 0; Index < Drives.size() && Index < MostNamed; ++Index) {
     const TNamedRun& Run = *Drives[Index];
-    std::string Drive = DriveText(Run.Run);
-    if (!Run.Run.Drive.Serial.empty()) {
-      Drive += " " + Localized("(일련번호 {0})", Run.Run.Drive.Serial);
-    }
-    Named.push_back(EscapeControlCharacters(Run.Name) + " = " + EscapeControlCharacters(Drive));
+    Named.push_back(EscapeControlCharacters(Run.Name) + " = " +
+                    EscapeControlCharacters(WarnedDriveText(Run.Run)));
   }
   if (Drives.size() > MostNamed) {
     Named.push_back("... (+" + std::to_string(Drives.size() - MostNamed) + ")");
@@ -351,7 +333,7 @@ std::string DriveStateText(const std::string& State) {
   return State;
 }
 
-std::string DrivesTable(const std::vector<TDriveOutcome>& Drives) {
+std::string DrivesTable(const std::vector<TDriveOutcome>& Drives, std::size_t Width) {
   std::vector<std::vector<std::string>> Rows = {
       {Localized("드라이브"), Localized("회차 수"), Localized("처리량 MiB/s"),
        Localized("평균 MiB/s"), Localized("캐시"), Localized("캐시 내 MiB/s"),
@@ -371,7 +353,22 @@ std::string DrivesTable(const std::vector<TDriveOutcome>& Drives) {
                     SpeedOr(Row.PostCacheSpeed), FormatFixed(Row.SlowSharePct, 1, "."),
                     VerifyWord(Row.Verify), End});
   }
-  return AlignedColumns(Rows);
+  std::string Wide = AlignedColumns(Rows);
+  if (Width == 0 || WidestLine(Wide) <= Width) {
+    return Wide;
+  }
+  // Too wide for the terminal: a block a drive, its label, then its figures.
+  const std::vector<std::string> Titles(Rows.front().begin() + 1, Rows.front().end());
+  std::vector<std::vector<std::string>> Figures;
+  for (std::size_t Index = 1; Index < Rows.size(); ++Index) {
+    Figures.emplace_back(Rows[Index].begin() + 1, Rows[Index].end());
+  }
+  const std::vector<std::string> Blocks = StackedPairs(Titles, Figures, Width, 2);
+  std::string Out;
+  for (std::size_t Index = 0; Index < Blocks.size(); ++Index) {
+    Out += (Index == 0 ? "" : "\n") + Rows[Index + 1].front() + "\n" + Blocks[Index];
+  }
+  return Out;
 }
 
 std::string CsvCell(const std::string& Text) {

@@ -96,8 +96,8 @@ std::string DriveStateText(const std::string& State);
 // The drives side by side, one row each with the figures of its last pass, in the comparison's
 // terms: the passes, throughput and mean speed, cache size, speeds in and after the cache, the
 // slow share, what the read-back found, and how the drive's run ended. Titles and words in the
-// text language.
-std::string DrivesTable(const std::vector<TDriveOutcome>& Drives);
+// text language. Wider than Width terminal columns (0: any width), a block a drive instead.
+std::string DrivesTable(const std::vector<TDriveOutcome>& Drives, std::size_t Width = 0);
 
 // The same rows as CSV for a spreadsheet (RFC 4180: CR LF line ends, a header line, cells with
 // a comma, quote or line end quoted, quotes doubled): numbers with a "." and without units (MiB,

@@ -81,3 +81,69 @@ std::string AlignedColumns(const std::vector<std::vector<std::string>>& Rows) {
   }
   return Table;
 }
+
+std::size_t WidestLine(std::string_view Text) {
+  std::size_t Widest = 0;
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    std::size_t End = Text.find('\n', Start);
+    if (End == std::string_view::npos) {
+      End = Text.size();
+    }
+    Widest = std::max(Widest, DisplayWidth(Text.substr(Start, End - Start)));
+    Start = End + 1;
+  }
+  return Widest;
+}
+
+namespace {
+
+// Text padded with spaces to Width terminal columns.
+std::string Padded(const std::string& Text, std::size_t Width) {
+  const std::size_t Shown = DisplayWidth(Text);
+  return Shown >= Width ? Text : Text + std::string(Width - Shown, ' ');
+}
+
+}  // namespace
+
+std::vector<std::string> StackedPairs(const std::vector<std::string>& Titles,
+                                      const std::vector<std::vector<std::string>>& Rows,
+                                      std::size_t Width, std::size_t Indent) {
+  constexpr std::size_t Gap = 3;
+  std::size_t TitleWidth = 0;
+  for (const std::string& Title : Titles) {
+    TitleWidth = std::max(TitleWidth, DisplayWidth(Title));
+  }
+  std::size_t ValueWidth = 0;
+  for (const std::vector<std::string>& Row : Rows) {
+    for (const std::string& Value : Row) {
+      ValueWidth = std::max(ValueWidth, DisplayWidth(Value));
+    }
+  }
+  const std::size_t PairWidth = TitleWidth + 2 + ValueWidth;
+  const std::size_t PerLine =
+      Width > Indent + PairWidth
+          ? std::max<std::size_t>(1, (Width - Indent + Gap) / (PairWidth + Gap))
+          : 1;
+  std::vector<std::string> Blocks;
+  for (const std::vector<std::string>& Row : Rows) {
+    std::string Block;
+    std::string Line;
+    std::size_t InLine = 0;
+    for (std::size_t Index = 0; Index < Row.size() && Index < Titles.size(); ++Index) {
+      const std::string Pair = Padded(Titles[Index], TitleWidth + 2) + Row[Index];
+      Line += InLine == 0 ? std::string(Indent, ' ') + Padded(Pair, PairWidth)
+                          : std::string(Gap, ' ') + Padded(Pair, PairWidth);
+      if (++InLine == PerLine || Index + 1 == Row.size() || Index + 1 == Titles.size()) {
+        while (!Line.empty() && Line.back() == ' ') {
+          Line.pop_back();
+        }
+        Block += Line + "\n";
+        Line.clear();
+        InLine = 0;
+      }
+    }
+    Blocks.push_back(std::move(Block));
+  }
+  return Blocks;
+}

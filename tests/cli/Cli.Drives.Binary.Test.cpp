@@ -15,6 +15,7 @@
 #include "cli/Cli.Process.h"
 #include "engine/Scratch.Volume.h"
 #include "simdrive/Sim.Drive.h"
+#include "text/Text.Table.h"
 
 namespace {
 
@@ -32,31 +33,62 @@ std::vector<std::string> TestFiles(const fs::path& Folder) {
   return Names;
 }
 
-// The final table's first line, in the run's language (Korean here).
+// The final table's first line, in the run's language (Korean here), where the table fits the
+// width; narrower, it is a block a drive, which begins with the drive's label on a line alone.
 const std::string TableStart = "\n드라이브  ";
 
-// The row of the final table that begins with Label, as cells (set apart by two spaces or more:
-// a cell may hold one, as "정상 종료" does).
+// Cells of a line, set apart by two spaces or more (a cell may hold one, as "정상 종료" does).
+std::vector<std::string> CellsOf(std::string Line) {
+  if (!Line.empty() && Line.back() == '\r') {
+    Line.pop_back();
+  }
+  std::vector<std::string> Cells;
+  for (std::size_t Start = Line.find_first_not_of(' '); Start < Line.size();) {
+    const std::size_t End = Line.find("  ", Start);
+    Cells.push_back(Line.substr(Start, End - Start));
+    Start = End == std::string::npos ? Line.size() : Line.find_first_not_of(' ', End);
+  }
+  return Cells;
+}
+
+// The row of the final table that begins with Label, as cells, in either form of the table.
 std::vector<std::string> TableRow(const std::string& Output, const std::string& Label) {
-  const std::size_t Table = Output.find(TableStart);
-  if (Table == std::string::npos) {
+  if (const std::size_t Table = Output.find(TableStart); Table != std::string::npos) {
+    for (const std::string& Line : SplitLines(Output.substr(Table + 1))) {
+      const std::vector<std::string> Row = CellsOf(Line);
+      if (!Row.empty() && Row.front() == Label) {
+        return Row;
+      }
+    }
     return {};
   }
-  for (std::string Line : SplitLines(Output.substr(Table + 1))) {
+  // The stacked form: after the label's own line, its lines of "title  value" pairs.
+  std::vector<std::string> Row;
+  for (std::string Line : SplitLines(Output)) {
     if (!Line.empty() && Line.back() == '\r') {
       Line.pop_back();
     }
-    std::vector<std::string> Row;
-    for (std::size_t Start = 0; Start < Line.size();) {
-      const std::size_t End = Line.find("  ", Start);
-      Row.push_back(Line.substr(Start, End - Start));
-      Start = End == std::string::npos ? Line.size() : Line.find_first_not_of(' ', End);
+    if (Row.empty()) {
+      if (Line == Label) {
+        Row.push_back(Label);
+      }
+      continue;
     }
-    if (!Row.empty() && Row.front() == Label) {
-      return Row;
+    if (Line.rfind("  ", 0) != 0) {
+      break;
+    }
+    const std::vector<std::string> Pairs = CellsOf(Line);
+    for (std::size_t Index = 1; Index < Pairs.size(); Index += 2) {
+      Row.push_back(Pairs[Index]);
     }
   }
-  return {};
+  return Row;
+}
+
+// Where the final table begins, in either form: the report lines all come before it.
+std::size_t TableBegins(const std::string& Output, const std::string& FirstLabel) {
+  const std::size_t Wide = Output.find(TableStart);
+  return Wide != std::string::npos ? Wide : Output.find("\n\n" + FirstLabel + "\n");
 }
 
 // How the drive of Label ended, as the final table says; empty when it has no row.
@@ -126,7 +158,11 @@ TEST_F(CliDrivesRun, ThreeFilesystemsAreFilledInOneRunWithLabelledLinesAndOneTab
     EXPECT_EQ(Row.back(), "정상 종료");
   }
   // Every line before the table is a drive's: no line without its label.
-  const std::string Lines = Run.Output.substr(0, Run.Output.find(TableStart));
+  // Piped, the table fits the 80 columns that its reader is assumed to have.
+  for (const std::string& Line : SplitLines(Run.Output.substr(TableBegins(Run.Output, "disk")))) {
+    EXPECT_LE(DisplayWidth(Line), 80u) << Line;
+  }
+  const std::string Lines = Run.Output.substr(0, TableBegins(Run.Output, "disk"));
   for (const std::string& Line : SplitLines(Lines)) {
     EXPECT_TRUE(std::regex_search(Line, std::regex(R"(^\[(disk|disk-2|spare)\] )"))) << Line;
   }

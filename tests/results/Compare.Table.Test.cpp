@@ -184,6 +184,50 @@ TEST(CompareTable, DifferentDrivesAreNamedInTheWarning) {
             "Results of different drives:\n  a.json = Disk A\n  c.json = Disk C");
 }
 
+// Without a serial, the drives' other traits decide: the model, the block device, the volume's
+// size and the folder; any that both runs know and that differ makes a warning (a stick against
+// a loop device, neither with a model, was compared as one drive).
+TEST(CompareTable, WithoutSerialOrModelTheDeviceSizeAndFolderTellDrivesApart) {
+  const auto Run = [](const char* Name, const char* Device, std::int64_t SizeMiB,
+                      const char* Folder) {
+    TNamedRun Named{Name, {}};
+    Named.Run.Drive.Device = Device;
+    Named.Run.Volume.SizeBytes = SizeMiB * 1024 * 1024;
+    Named.Run.Setting.DrivePath = Folder;
+    return Named;
+  };
+  const struct {
+    std::vector<TNamedRun> Runs;
+    bool Warns;
+  } Cases[] = {
+      {{Run("a.json", "/dev/sdb", 1024, "/mnt/a/"), Run("b.json", "/dev/sdb", 1024, "/mnt/a/")},
+       false},
+      {{Run("a.json", "/dev/sdb", 1024, "/mnt/a/"), Run("b.json", "/dev/loop0", 1024, "/mnt/a/")},
+       true},
+      {{Run("a.json", "/dev/sdb", 1024, "/mnt/a/"), Run("b.json", "/dev/sdb", 2048, "/mnt/a/")},
+       true},
+      {{Run("a.json", "/dev/sdb", 1024, "/mnt/a/"), Run("b.json", "/dev/sdb", 1024, "/mnt/b/")},
+       true},
+      {{Run("a.json", "", 1024, "/mnt/a/"), Run("b.json", "/dev/sdb", 1024, "/mnt/a/")}, false},
+  };
+  for (const auto& Case : Cases) {
+    const std::string Warning = DifferentDrivesWarning(Case.Runs);
+    EXPECT_EQ(!Warning.empty(), Case.Warns) << Case.Runs.back().Name << ": " << Warning;
+  }
+  const TLanguageScope English("en");
+  EXPECT_EQ(DifferentDrivesWarning(Cases[1].Runs),
+            "Results of different drives: a.json = /mnt/a/ (/dev/sdb, 1.0GiB), b.json = /mnt/a/ "
+            "(/dev/loop0, 1.0GiB)");
+  // The same model on two devices: the folder is shown beside the model.
+  std::vector<TNamedRun> SameModel = Cases[3].Runs;
+  for (TNamedRun& Named : SameModel) {
+    Named.Run.Drive.Model = "Stick";
+  }
+  EXPECT_EQ(DifferentDrivesWarning(SameModel),
+            "Results of different drives: a.json = Stick (/mnt/a/, /dev/sdb, 1.0GiB), b.json = "
+            "Stick (/mnt/b/, /dev/sdb, 1.0GiB)");
+}
+
 // The table at the end of a run over several drives: a row each, with its last pass's figures,
 // what the read-back found and how the drive's run ended; a drive without a pass has dashes.
 TEST(DrivesTable, ARowForEachDriveWithItsLastPass) {
@@ -227,6 +271,25 @@ TEST(DrivesTable, ARowForEachDriveWithItsLastPass) {
   EXPECT_EQ(Cells(Table[3]),
             (TRow{"sd", "1", "50", "100", "16MiB", "1400", "120", "2.3", "partial", "cancelled"}));
   EXPECT_EQ(Cells(Table[4]), (TRow{"nvme", "0", "-", "-", "-", "-", "-", "-", "-", "refused"}));
+
+  // On an 80-column terminal the table is a block a drive, in either language, every figure
+  // still there.
+  for (const char* Language : {"ko", "en"}) {
+    const TLanguageScope Scope(Language);
+    const std::string Wide = DrivesTable(Drives);
+    ASSERT_GT(WidestLine(Wide), 80u) << "the case no longer needs stacking";
+    const std::vector<std::string> Stacked = SplitLines(DrivesTable(Drives, 80));
+    for (const std::string& Line : Stacked) {
+      EXPECT_LE(DisplayWidth(Line), 80u) << Line;
+    }
+    EXPECT_EQ(std::count(Stacked.begin(), Stacked.end(), "usb0"), 1) << Language;
+    EXPECT_EQ(std::count(Stacked.begin(), Stacked.end(), "nvme"), 1) << Language;
+    const std::string Joined = DrivesTable(Drives, 80);
+    for (const char* Figure : {"800MiB", "1400", "120", "2.3"}) {
+      EXPECT_NE(Joined.find(Figure), std::string::npos) << Figure;
+    }
+    EXPECT_NE(Joined.find(DriveStateText("refused")), std::string::npos);
+  }
 }
 
 TEST(CompareTable, DriftNeedsABaseAboveZero) {
