@@ -73,14 +73,14 @@ _varnell_cli()
     esac
     $split && return
 
-    # The analyze subcommand: its flag and the per-write files.
+    # The analyze subcommand: its flag, the per-write files and the result files.
     local i
     for ((i = 1; i < cword; i++)); do
         if [[ ${words[i]} == analyze ]]; then
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
             else
-                _filedir csv
+                _filedir '@(csv|json)'
             fi
             return
         fi

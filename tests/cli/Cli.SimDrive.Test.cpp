@@ -255,8 +255,16 @@ TEST_F(CliOnSimulatedDrive, ARestOnceTheCacheIsUsedUpMeasuresItsRecovery) {
   constexpr double Rest = 4.0;
   const double Expected = Config.CacheRecovery * Rest;
   std::string Output;
-  const json Pass = ResultPassOn(Config, Output, {"--probe-recovery", "4"});
+  const std::string Csv = Capture.Path().string() + "/rested.csv";
+  const json Pass = ResultPassOn(Config, Output, {"--probe-recovery", "4", "--csv", Csv});
   ASSERT_TRUE(Pass.is_object());
+  // The per-write file says where the pass rested and how long: analysed again, it gives the
+  // run's own answer.
+  const TProcessResult Analysed =
+      RunCliProcess({"analyze", "--json", Csv}, Capture.Path().string());
+  ASSERT_EQ(Analysed.ExitCode, 0) << Analysed.Errors;
+  EXPECT_EQ(json::parse(Analysed.Output).at("files").at(0).at("passes").at(0).at("analysis"),
+            Pass.at("analysis"));
   SCOPED_TRACE(Output);
   const json& Analysis = Pass.at("analysis");
   SCOPED_TRACE(Analysis.at("recovery").dump());

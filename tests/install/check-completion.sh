@@ -68,6 +68,7 @@ Cases=(
   "varnell-cli -c -s 10 $Scratch/|$Scratch/logs $Scratch/mnt"
   "varnell-cli --quiet $Scratch/m|$Scratch/mnt"
   "varnell-cli --same|--same-blocks"
+  "varnell-cli analyze $Scratch/mnt/saved/|$Scratch/mnt/saved/run.json"
   "varnell-cli --version |"
   "varnell-cli comp|compare"
   "varnell-cli compare --|--csv --help --plot --x-axis"
