@@ -1,5 +1,6 @@
 #include "analysis/Analysis.Stalls.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,12 @@ TWritePosition PositionOf(std::span<const TWriteRecord> Writes, std::size_t Inde
   return {static_cast<std::int32_t>(Index), Writes[Index].WrittenInMiB, SecondsOf(Writes[Index])};
 }
 
+// The longest the drive held the program up at once: a write, or the close after it (a file
+// written through the system's cache waits there for its data).
+double WaitOf(const TWriteRecord& Write) {
+  return std::max(SecondsOf(Write), TWriteTimeline::ClampedCloseSeconds(Write.CloseSeconds));
+}
+
 }  // namespace
 
 TStalls FindStalls(std::span<const TWriteRecord> Writes) {
@@ -24,12 +31,13 @@ TStalls FindStalls(std::span<const TWriteRecord> Writes) {
   std::size_t Longest = 0;
   for (std::size_t Index = 0; Index < Writes.size(); ++Index) {
     Times.push_back(SecondsOf(Writes[Index]));
-    if (Times[Index] > Times[Longest]) {
+    if (WaitOf(Writes[Index]) > WaitOf(Writes[Longest])) {
       Longest = Index;
     }
   }
   TStalls Stalls;
   Stalls.Longest = PositionOf(Writes, Longest);
+  Stalls.Longest.Seconds = WaitOf(Writes[Longest]);
   const std::vector<double> Percentiles =
       NearestRankPercentiles(std::move(Times), {50.0, 99.0, 100.0});
   Stalls.Times = {Percentiles[0], Percentiles[1], Percentiles[2]};

@@ -27,7 +27,9 @@ struct TWriteTimes {
 
 // Writes that held the drive up.
 struct TStalls {
-  TWritePosition Longest;  // the slowest single write (the first, when several tie)
+  // The longest single wait: the slowest write, or the close after a write when that waited
+  // longer (Seconds is then the close's); the first, when several tie.
+  TWritePosition Longest;
   // Writes taking more than SlowWriteFactor x the median time.
   std::int32_t SlowWriteCount = 0;
   std::optional<TWritePosition> FirstSlowWrite;

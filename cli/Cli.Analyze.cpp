@@ -1,13 +1,16 @@
 #include "cli/Cli.Analyze.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "analysis/Analysis.Mode.h"
 #include "analysis/Analysis.Pass.h"
 #include "cli/Cli.InputFile.h"
 #include "cli/Cli.Run.h"
 #include "platform/Platform.Locale.h"
 #include "report/Analysis.Report.h"
 #include "results/Analysis.Json.h"
+#include "results/Run.Json.h"
 #include "results/Writes.Csv.h"
 #include "text/Escape.Control.h"
 #include "text/Text.Catalogue.h"
@@ -23,36 +26,121 @@ struct TAnalysedFile {
   bool Empty = true;
 };
 
-void AddPass(TPassWrites&& Pass, bool Json, const std::string& Separator, TAnalysedFile& File) {
-  const TPassAnalysis Analysis = AnalysePass(Pass.Writes);
+// How a pass was written, and whether the file said so or its close waits had to tell.
+struct TPassMode {
+  bool Buffered = false;
+  bool Inferred = false;
+};
+
+void AddAnalysis(std::int32_t PassNumber, const TPassAnalysis& Analysis, TPassMode Mode, bool Json,
+                 const std::string& Separator, TAnalysedFile& File) {
   File.Empty = false;
   if (Json) {
-    File.Passes.push_back({{"pass", Pass.Pass}, {"analysis", AnalysisToJson(Analysis)}});
+    File.Passes.push_back({{"pass", PassNumber},
+                           {"mode", Mode.Buffered ? "buffered" : "unbuffered"},
+                           {"mode_from", Mode.Inferred ? "close_waits" : "file"},
+                           {"analysis", AnalysisToJson(Analysis)}});
     return;
   }
-  File.Lines += Localized("테스트 회차 : {0}", std::to_string(Pass.Pass)) + "\n";
+  File.Lines += Localized("테스트 회차 : {0}", std::to_string(PassNumber)) + "\n";
+  if (Mode.Inferred) {
+    File.Lines +=
+        (Mode.Buffered
+             ? Localized("- 파일에 쓰기 방식이 없어 닫기 대기로 판단했습니다: 빠른 쓰기 뒤 닫기가 "
+                         "오래 기다렸으므로 시스템 캐시를 거친 쓰기입니다 -")
+             : Localized("- 파일에 쓰기 방식이 없어 닫기 대기로 판단했습니다: 닫기 대기가 "
+                         "짧으므로 시스템 캐시를 거치지 않은 쓰기입니다 -")) +
+        "\n";
+  }
   for (const std::string& Line : AnalysisReportLines(Analysis, Separator)) {
     File.Lines += Line + "\n";
   }
 }
 
-// The file's passes analysed, or the message that says why there are none.
+// A pass of a per-write CSV: written as its settings say, or as its close waits show.
+void AddPass(TPassWrites&& Pass, TWritesCsvReader& Reader, bool Json, const std::string& Separator,
+             TAnalysedFile& File) {
+  const TWritesCsvSettings& Settings = Reader.Settings();
+  TPassMode Mode;
+  Mode.Inferred = !Settings.Buffered;
+  Mode.Buffered = Settings.Buffered ? *Settings.Buffered : LooksBuffered(Pass.Writes);
+  AddAnalysis(Pass.Pass, AnalysePass(Pass.Writes, Mode.Buffered, Reader.TakeRest(Pass.Pass)), Mode,
+              Json, Separator, File);
+}
+
+// What a file's text is, known from its first character that is not white space.
+enum class TFileKind { Unknown, WritesCsv, ResultJson };
+
+TFileKind KindOf(std::string_view Start) {
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  if (Start.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+    Start.remove_prefix(ByteOrderMark.size());
+  }
+  const std::size_t First = Start.find_first_not_of(" \t\r\n");
+  if (First == std::string_view::npos) {
+    return TFileKind::Unknown;
+  }
+  return Start[First] == '{' ? TFileKind::ResultJson : TFileKind::WritesCsv;
+}
+
+struct TTooLarge {};
+
+// The file's passes analysed, or the message that says why there are none. A result file
+// (JSON) gives the analysis it holds, a per-write CSV its writes analysed.
 TInputEnd ReadPasses(const std::string& Path, bool Json, TAnalysedFile& File, std::string& Error) {
   const std::string Separator = Platform::LocaleDecimalSeparator();
   const std::string Shown = "\"" + EscapeControlCharacters(Path) + "\"";
   File.Path = Path;
   TWritesCsvReader Reader;
-  const auto Analyse = [&](TPassWrites&& Pass) { AddPass(std::move(Pass), Json, Separator, File); };
+  const auto Analyse = [&](TPassWrites&& Pass) {
+    AddPass(std::move(Pass), Reader, Json, Separator, File);
+  };
+  TFileKind Kind = TFileKind::Unknown;
+  // The text before its kind is known (white space), or a result file's whole text.
+  std::string Held;
+  const auto Take = [&](std::string_view Piece) {
+    if (Kind == TFileKind::WritesCsv) {
+      Reader.AddText(Piece, Analyse);
+      return;
+    }
+    if (Held.size() + Piece.size() > ResultFileMostBytes) {
+      throw TTooLarge{};
+    }
+    Held += Piece;
+    if (Kind == TFileKind::Unknown && (Kind = KindOf(Held)) == TFileKind::WritesCsv) {
+      Reader.AddText(Held, Analyse);
+      Held.clear();
+    }
+  };
   try {
-    const TInputEnd End = ReadInputFile(
-        Path, [&](std::string_view Piece) { Reader.AddText(Piece, Analyse); }, Error);
+    const TInputEnd End = ReadInputFile(Path, Take, Error);
     if (End != TInputEnd::Done) {
       return End;
     }
-    Reader.Finish(Analyse);
+    if (Kind != TFileKind::ResultJson) {
+      Reader.AddText(Held, Analyse);
+      Reader.Finish(Analyse);
+    }
   } catch (const TWritesCsvError& Bad) {
     Error = Localized("{0}은(는) 쓰기별 기록 파일이 아닙니다: {1}", Shown, Bad.what());
     return TInputEnd::Failed;
+  } catch (const TTooLarge&) {
+    Error = Localized("{0}은(는) 결과 파일이 아닙니다: {1}MiB보다 큽니다", Shown,
+                      std::to_string(ResultFileMostBytes >> 20));
+    return TInputEnd::Failed;
+  }
+  if (Kind == TFileKind::ResultJson) {
+    try {
+      const TRunResult Run = ParseRunResult(Held);
+      for (const TPassResult& Pass : Run.Passes) {
+        AddAnalysis(Pass.Number, Pass.Analysis, {Run.Setting.NeedCache, false}, Json, Separator,
+                    File);
+      }
+    } catch (const TResultFileError& Bad) {
+      Error = Localized("{0}은(는) 결과 파일이 아닙니다: {1}", Shown,
+                        EscapeControlCharacters(std::string_view(Bad.what()).substr(0, 300)));
+      return TInputEnd::Failed;
+    }
   }
   if (File.Empty) {
     Error = Localized("{0}에는 쓰기가 없습니다", Shown);
@@ -66,7 +154,6 @@ bool Print(std::FILE* Output, const std::string& Text) {
 }
 
 }  // namespace
-
 int RunAnalyze(const std::vector<std::string>& Files, bool Json, std::FILE* Output,
                std::FILE* Errors) {
   std::vector<TAnalysedFile> Read(Files.size());

@@ -96,6 +96,11 @@ void DescribeFill(CLI::App& App, TFillArguments& Typed, TCliOptions& Options) {
                "after each pass, read back every file it wrote\n"
                "and check every byte (each 4 KiB carries a stamp\n"
                "of its place); damaged data ends with exit code 3");
+  App.add_flag("--same-blocks", Setting.SameBlocks,
+               "send the same 8 MiB block in every write (default:\n"
+               "each 4 KiB is made unique, so that storage that\n"
+               "deduplicates must store all of it); not with\n"
+               "--verify");
   App.add_option("--rest", Typed.Rest,
                  "with --repeat: wait SECONDS between passes, writing\n"
                  "nothing, once a pass's files are deleted (the\n"
@@ -347,6 +352,11 @@ std::string FinishFill(const CLI::App& App, const TFillArguments& Typed, TCliOpt
   if (Setting.ProbeRecoverySeconds > 0 && Setting.NeedCache) {
     return Localized(
         "--probe-recovery는 드라이브 자체의 캐시를 잽니다: 버퍼 없이 써야 합니다(--cache 없이)");
+  }
+  if (Setting.SameBlocks && Setting.NeedVerify) {
+    return Localized(
+        "--same-blocks는 모든 쓰기에 같은 블록을 보냅니다: --verify에는 섹터마다 제자리 표시가 "
+        "필요합니다");
   }
   Setting.NeedDelete = !Typed.Keep;
   if (App.count("--log") > 0 && Setting.RecordPath.empty()) {

@@ -33,7 +33,7 @@ _varnell_cli()
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--json --lang --help' -- "$cur"))
             else
-                _filedir csv
+                _filedir '@(csv|json)'
             fi
         fi
         return
@@ -87,7 +87,7 @@ _varnell_cli()
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --rest
+        COMPREPLY=($(compgen -W '--leave --step --cache --repeat --keep --verify --same-blocks --rest
             --probe-recovery --log --detailed-log --csv --json --allow-system-drive --plot --x-axis --log-scale --timeline --metrics --label --quiet --lang --help --version' -- "$cur"))
         return
     fi

@@ -33,6 +33,10 @@ struct TSetting {
   // After a pass has filled the drive, read back every file it wrote and check every byte. Its
   // writes then carry a stamp in each 4 KiB sector.
   bool NeedVerify = false;
+  // Every write sends the one random block unchanged. Otherwise (the default) each 4 KiB sector
+  // carries a stamp of its own place, as with verification, so that storage that deduplicates
+  // must store every sector sent.
+  bool SameBlocks = false;
   // The per-write CSV (one line per write, for the analysis); empty: none.
   std::string WritesCsvPath;
   // The run's result as JSON, saved anew after every pass; empty: none.

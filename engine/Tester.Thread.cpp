@@ -165,13 +165,14 @@ void TTesterThread::InitializeTest() {
   FCurrentTestCount = 1;
   FTestStartTime = FSystem->Now();
   FTestHostWriteInMiB = 0;
-  if (FTestSetting.NeedVerify) {
+  if (StampsSectors()) {
     const auto Length = static_cast<std::size_t>(Block().GetLength());
-    if (!FWriteBuffer.Allocate(Length) || !FReadBuffer.Allocate(Length)) {
+    if (!FWriteBuffer.Allocate(Length) ||
+        (FTestSetting.NeedVerify && !FReadBuffer.Allocate(Length))) {
       throw TPassFailure{SystemError(TOperation::CreateBuffer, "", ENOMEM)};
     }
     std::memcpy(FWriteBuffer.Data(), Block().GetRawBuffer(), Length);
-    // Drawn after the block, which stays the one an unverified run with this seed writes. With
+    // Drawn after the block, which stays the one a run of same blocks with this seed writes. With
     // a shared block the worker's own generator draws it, so that every run has its own.
     const std::uint64_t High = FRandomBuffer->genrand_int32();
     FWritten = {Block().GetRawBuffer(), Length, High << 32 | FRandomBuffer->genrand_int32(), 0};
@@ -241,7 +242,7 @@ void TTesterThread::FillDrive() {
   FTemperatureRead = false;
   while (BufferMiB <= Remaining) {
     OpenFileIfNeeded(Written);
-    if (FTestSetting.NeedVerify) {
+    if (StampsSectors()) {
       PrepareWriteBuffer(Written);
     }
     const std::optional<float> Temperature = ReadTemperatureBetweenWrites();
@@ -286,7 +287,7 @@ void TTesterThread::OpenFileIfNeeded(std::int32_t HostWriteInMiB) {
 }
 
 double TTesterThread::WriteAndMeasure() {
-  const std::byte* Data = FTestSetting.NeedVerify ? FWriteBuffer.Data() : Block().GetRawBuffer();
+  const std::byte* Data = StampsSectors() ? FWriteBuffer.Data() : Block().GetRawBuffer();
   const auto Length = static_cast<std::size_t>(Block().GetLength());
   const std::int64_t Start = FSystem->PerformanceCounter();
   const int Code = FSystem->WriteAll(FFileHandle, Data, Length);

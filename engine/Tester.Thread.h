@@ -94,7 +94,7 @@ class TTesterThread {
   void FillDrive();
   void OpenFileIfNeeded(std::int32_t HostWriteInMiB);
   double WriteAndMeasure();
-  // With verification on: the next write's copy of the block, stamped for its place.
+  // Unless same blocks are sent: the next write's copy of the block, stamped for its place.
   void PrepareWriteBuffer(std::int32_t HostWriteInMiB);
   void VerifyDrive();
   // False when a cancel ended the read.
@@ -137,6 +137,9 @@ class TTesterThread {
   std::unique_ptr<TRandomBuffer> FRandomBuffer;
   std::shared_ptr<const TRandomBuffer> FSharedBlock;
   const TRandomBuffer& Block() const { return FSharedBlock ? *FSharedBlock : *FRandomBuffer; }
+  // Each write sends its own stamped copy of the block: for the verification, and by default so
+  // that no two sectors are alike.
+  bool StampsSectors() const { return FTestSetting.NeedVerify || !FTestSetting.SameBlocks; }
   std::int32_t FMinFileNumber = 0;
   // This pass's files in the order created: only they are ever deleted, and only while their
   // names still mean them.
@@ -168,8 +171,8 @@ class TTesterThread {
   double FTestStartTime = 0.0;
   std::uint64_t FTestHostWriteInMiB = 0;
 
-  // Verification: the stamped copy that is written, the block read back, and what the stamps
-  // name (the run's random number, drawn once, and the pass, counted over every pass).
+  // The stamped copy that is written, the block read back (verification only), and what the
+  // stamps name (the run's random number, drawn once, and the pass, counted over every pass).
   TAlignedBuffer FWriteBuffer;
   TAlignedBuffer FReadBuffer;
   TWrittenData FWritten;

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <optional>
 
-// With verification on, every 4 KiB sector a pass writes begins with a stamp that names its own
-// place: the run, the pass, the file and the offset in it, and a check over them. The rest of the
-// sector is the random block's, unchanged. A sector read back from elsewhere on the drive, or left
-// over from an earlier pass or run, then says so.
+// Every 4 KiB sector a pass writes begins with a stamp that names its own place: the run, the pass,
+// the file and the offset in it, and a check over them (unless the run sends the same blocks). The
+// rest of the sector is the random block's, unchanged. A sector read back from elsewhere on the
+// drive, or left over from an earlier pass or run, then says so; and no two sectors sent are
+// alike, so that storage that deduplicates must keep each one.
 //
 // The stamp's bytes, little-endian whatever the host:
 //    0  8  run number (random, drawn once per run)

@@ -67,7 +67,7 @@ std::vector<const Platform::TLogFile*> TRunOutputs::Files() const {
   return Held;
 }
 
-std::vector<TOutputFailure> TRunOutputs::Start() {
+std::vector<TOutputFailure> TRunOutputs::Start(std::string_view CsvSettings) {
   FStarted = true;
   std::vector<TOutputFailure> Failures;
   if (FDetailed.Logger) {
@@ -83,7 +83,7 @@ std::vector<TOutputFailure> TRunOutputs::Start() {
         Failures.push_back(std::move(*Failure));
       }
     } else {
-      FCsv.File = std::make_unique<TWritesCsvFile>(std::move(FCsv.Held));
+      FCsv.File = std::make_unique<TWritesCsvFile>(std::move(FCsv.Held), CsvSettings);
     }
   }
   return Failures;
@@ -109,6 +109,10 @@ TOutputFailed TRunOutputs::AppendWrite(std::int32_t Pass, const TWriteRecord& Wr
 TOutputFailed TRunOutputs::AppendClose(std::int32_t Pass, const TWriteRecord& Write,
                                        double Seconds) {
   return FCsv.File ? FCsv.Check(FCsv.File->AppendClose(Pass, Write, Seconds)) : std::nullopt;
+}
+
+TOutputFailed TRunOutputs::AppendRest(std::int32_t Pass, const TRestPoint& Rest) {
+  return FCsv.File ? FCsv.Check(FCsv.File->AppendRest(Pass, Rest)) : std::nullopt;
 }
 
 TOutputFailed TRunOutputs::AppendRead(std::int32_t Pass, const TWriteRecord& Read) {

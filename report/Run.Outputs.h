@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/Analysis.Write.h"
@@ -51,8 +52,9 @@ class TRunOutputs {
   std::vector<const Platform::TLogFile*> Files() const;
 
   // Worker: the run writes now. The detailed log and the CSV are emptied (the log waits for
-  // StartLog, the result file for its first save); their failures, in that order.
-  [[nodiscard]] std::vector<TOutputFailure> Start();
+  // StartLog, the result file for its first save); their failures, in that order. The CSV
+  // begins with CsvSettings after its header (WritesCsvSettingsLines).
+  [[nodiscard]] std::vector<TOutputFailure> Start(std::string_view CsvSettings = {});
   bool Started() const { return FStarted; }
 
   // GUI thread: the log is emptied and gets the lines added so far.
@@ -69,6 +71,7 @@ class TRunOutputs {
   [[nodiscard]] TOutputFailed AppendWrite(std::int32_t Pass, const TWriteRecord& Write);
   [[nodiscard]] TOutputFailed AppendClose(std::int32_t Pass, const TWriteRecord& Write,
                                           double Seconds);
+  [[nodiscard]] TOutputFailed AppendRest(std::int32_t Pass, const TRestPoint& Rest);
   [[nodiscard]] TOutputFailed AppendRead(std::int32_t Pass, const TWriteRecord& Read);
   [[nodiscard]] TOutputFailed AppendTimeline(std::int32_t Pass,
                                              const std::vector<double>& PerSecond,

@@ -8,6 +8,7 @@
 #include "report/Pass.Table.h"
 #include "report/Tester.ToView.h"
 #include "results/Chart.Phases.h"
+#include "results/Writes.CsvSettings.h"
 #include "text/DateTime.Text.h"
 #include "text/Escape.Control.h"
 #include "text/Number.Text.h"
@@ -83,18 +84,19 @@ void TTesterToView::DeleteLastLog() {
 
 void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t FreeSizeInByte,
                                         std::int64_t TotalSizeInByte, std::int64_t ToFillInByte) {
-  // The worker holds the folder and this pass writes: the run has started.
-  if (!FOutputs.Started() && ToFillInByte > 0 && !IsNoRoomTarget(ToFillInByte)) {
-    StartOutputs();
-  }
-  DeleteLastLog();
-
   TDiskIdentity Disk = FDiskQuery(FTestSetting.DrivePath);
   // An unknown disk or size: the volume stands in, so the remaining share and the detailed
   // log stay meaningful and nothing divides by zero.
   if (Disk.SizeInByte <= 0) {
     Disk.SizeInByte = TotalSizeInByte;
   }
+  // The worker holds the folder and this pass writes: the run has started.
+  if (!FOutputs.Started() && ToFillInByte > 0 && !IsNoRoomTarget(ToFillInByte)) {
+    StartOutputs(WritesCsvSettingsLines(
+        WritesCsvSettingsOf(FTestSetting, Disk.SizeInByte, TotalSizeInByte, FreeSizeInByte)));
+  }
+  DeleteLastLog();
+
   TDiskLayout Layout;
   Layout.DiskSizeInMiB = Disk.SizeInByte >> 20;
   Layout.FilledBeforeInMiB = Layout.DiskSizeInMiB - (FreeSizeInByte >> 20);

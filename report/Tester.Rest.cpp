@@ -53,6 +53,7 @@ void TTesterToView::ApplyRest(double SecondsLeft) {
 void TTesterToView::EndRest(double Seconds) {
   if (FResting == TRestKind::RecoveryProbe && FRecoveryRest) {
     FRecoveryRest->Seconds = Seconds;
+    QueueOutputFailure(FOutputs.AppendRest(FPassNumber, *FRecoveryRest));
   } else {
     FRestTaken = Seconds;
   }

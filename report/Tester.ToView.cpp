@@ -39,8 +39,8 @@ void TTesterToView::ShowOutputFailure(const TOutputFailure& Failure) {
   FView.ShowLogError(Failure.Path, Failure.Code, Platform::SystemErrorText(Failure.Code));
 }
 
-void TTesterToView::StartOutputs() {
-  for (const TOutputFailure& Failure : FOutputs.Start()) {
+void TTesterToView::StartOutputs(std::string_view CsvSettings) {
+  for (const TOutputFailure& Failure : FOutputs.Start(CsvSettings)) {
     QueueOutputFailure(Failure);
   }
   // The log is written on the GUI thread: emptied there, before the lines of this pass.

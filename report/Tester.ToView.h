@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/Analysis.Recovery.h"
@@ -95,8 +96,9 @@ class TTesterToView final : public TTesterPresenter {
   void QueueOutputFailure(const TOutputFailed& Failure);
   // On the GUI thread.
   void ShowOutputFailure(const TOutputFailure& Failure);
-  // The first pass that writes: the output files are emptied for this run.
-  void StartOutputs();
+  // The first pass that writes: the output files are emptied for this run; the CSV begins with
+  // CsvSettings.
+  void StartOutputs(std::string_view CsvSettings = {});
 
   // Report, per pass.
   void DeleteLastLog();

@@ -94,6 +94,18 @@ TUnitSpeed StepFromPercent(double Percent) {
   return TUnitSpeed::ZeroPointOnePercent;
 }
 
+// What the writes sent: each sector stamped of its place, or one block again and again.
+const char* SentDataKey(const TSetting& Setting, bool Verify) {
+  return Setting.SameBlocks && !Verify ? "same_blocks" : "unique_sectors";
+}
+
+bool SameBlocksFromKey(const std::string& Key) {
+  if (Key == "same_blocks" || Key == "unique_sectors") {
+    return Key == "same_blocks";
+  }
+  throw TResultFileError("settings.data \"" + Key + "\" is not unique_sectors or same_blocks");
+}
+
 json SettingToJson(const TSetting& Setting, bool Verify) {
   return {{"folder", Setting.DrivePath},
           {"leave", {{"amount", Setting.ToLeft}, {"unit", LeftUnitKey(Setting.ToLeftUnit)}}},
@@ -102,6 +114,7 @@ json SettingToJson(const TSetting& Setting, bool Verify) {
           {"repeat", Setting.InfiniteRepetition},
           {"delete_files", Setting.NeedDelete},
           {"verify", Verify},
+          {"data", SentDataKey(Setting, Verify)},
           {"log_path", TextOrNull(Setting.RecordPath)},
           {"detailed_log_path", TextOrNull(Setting.DetailedRecordPath)},
           {"rest_s", Setting.RestSeconds},
@@ -120,6 +133,9 @@ TSetting SettingFromJson(const json& Object, bool& Verify) {
   Setting.InfiniteRepetition = Object.at("repeat").get<bool>();
   Setting.NeedDelete = Object.at("delete_files").get<bool>();
   Verify = Object.at("verify").get<bool>();
+  // Files from before it was said sent the same blocks unless they verified.
+  Setting.SameBlocks =
+      Object.contains("data") ? SameBlocksFromKey(Object.at("data").get<std::string>()) : !Verify;
   Setting.RecordPath = TextOf(Object.at("log_path"));
   Setting.DetailedRecordPath = TextOf(Object.at("detailed_log_path"));
   // Files from before the rests were offered have neither.

@@ -184,7 +184,102 @@ void AddClose(const TLineReader& Reader, std::optional<TPassWrites>& Current) {
   Writes.back().CloseSeconds += Seconds;
 }
 
+constexpr std::string_view SettingMark = "#";
+
+std::string BoolText(bool Value) {
+  return Value ? "true" : "false";
+}
+
+template <typename T>
+std::string NumberText(T Value) {
+  char Text[64];
+  return std::string(Text, std::to_chars(Text, Text + sizeof Text, Value).ptr);
+}
+
+// A value of a settings line, or the error that names the line and the key.
+template <typename T>
+T SettingNumber(std::size_t Line, std::string_view Key, std::string_view Text) {
+  T Value{};
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size() || Value < T{} ||
+      !std::isfinite(static_cast<double>(Value))) {
+    throw TWritesCsvError(Line, std::string(Key) + " " + Quoted(Text) + " is not a number");
+  }
+  return Value;
+}
+
+bool SettingChoice(std::size_t Line, std::string_view Key, std::string_view Text,
+                   std::string_view Yes, std::string_view No) {
+  if (Text != Yes && Text != No) {
+    throw TWritesCsvError(Line, std::string(Key) + " " + Quoted(Text) + " is not " +
+                                    std::string(Yes) + " or " + std::string(No));
+  }
+  return Text == Yes;
+}
+
+std::string_view Trimmed(std::string_view Text) {
+  while (!Text.empty() && (Text.front() == ' ' || Text.front() == '\t')) {
+    Text.remove_prefix(1);
+  }
+  while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t')) {
+    Text.remove_suffix(1);
+  }
+  return Text;
+}
+
 }  // namespace
+
+std::string WritesCsvSettingsLines(const TWritesCsvSettings& Settings) {
+  std::string Lines;
+  const auto Add = [&Lines](std::string_view Key, const std::string& Value) {
+    Lines.append("# ").append(Key).append(": ").append(Value).append("\n");
+  };
+  if (!Settings.Program.empty()) {
+    Add("program", EscapeControlCharacters(Settings.Program));
+  }
+  if (Settings.Buffered) {
+    Add("mode", *Settings.Buffered ? "buffered" : "unbuffered");
+  }
+  if (Settings.BlockBytes) {
+    Add("block_size_bytes", NumberText(*Settings.BlockBytes));
+  }
+  if (Settings.SameBlocks) {
+    Add("data", *Settings.SameBlocks ? "same_blocks" : "unique_sectors");
+  }
+  if (Settings.DiskBytes) {
+    Add("disk_size_bytes", NumberText(*Settings.DiskBytes));
+  }
+  if (Settings.VolumeBytes) {
+    Add("volume_size_bytes", NumberText(*Settings.VolumeBytes));
+  }
+  if (Settings.FreeBytesAtStart) {
+    Add("free_bytes_at_start", NumberText(*Settings.FreeBytesAtStart));
+  }
+  if (!Settings.Leave.empty()) {
+    Add("leave", EscapeControlCharacters(Settings.Leave));
+  }
+  if (Settings.StepPercent) {
+    Add("step_pct", NumberText(*Settings.StepPercent));
+  }
+  if (Settings.Verify) {
+    Add("verify", BoolText(*Settings.Verify));
+  }
+  if (Settings.Repeat) {
+    Add("repeat", BoolText(*Settings.Repeat));
+  }
+  if (Settings.RestSeconds) {
+    Add("rest_s", NumberText(*Settings.RestSeconds));
+  }
+  if (Settings.ProbeRecoverySeconds) {
+    Add("probe_recovery_s", NumberText(*Settings.ProbeRecoverySeconds));
+  }
+  return Lines;
+}
+
+void AppendRestCsvLine(std::string& Out, std::int32_t PassNumber, const TRestPoint& Rest) {
+  Out += "# rest: " + NumberText(PassNumber) + "," + NumberText(Rest.BeforeWrite) + "," +
+         NumberText(Rest.Seconds) + "\n";
+}
 
 void AppendWritesCsvLine(std::string& Out, std::int32_t PassNumber, std::int32_t WriteIndex,
                          const TWriteRecord& Write) {
@@ -314,6 +409,10 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
   if (!Line.empty() && Line.back() == '\r') {
     Line.remove_suffix(1);
   }
+  if (Line.substr(0, SettingMark.size()) == SettingMark) {
+    AddSetting(Line);
+    return;
+  }
   if (!FHeaderSeen) {
     if (Line != WritesCsvHeader && Line != WritesCsvOldHeader) {
       throw TWritesCsvError(FLineNumber, "the header \"" + std::string(WritesCsvHeader) +
@@ -382,4 +481,73 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
   }
   FLastIndex = WriteIndex;
   Writes.push_back(Write);
+}
+
+void TWritesCsvReader::AddSetting(std::string_view Line) {
+  Line.remove_prefix(SettingMark.size());
+  const std::size_t Colon = Line.find(':');
+  if (Colon == std::string_view::npos) {
+    return;  // a comment of someone else's
+  }
+  const std::string_view Key = Trimmed(Line.substr(0, Colon));
+  const std::string_view Value = Trimmed(Line.substr(Colon + 1));
+  const std::size_t At = FLineNumber;
+  if (Key == "program") {
+    FSettings.Program = std::string(Value);
+  } else if (Key == "mode") {
+    FSettings.Buffered = SettingChoice(At, Key, Value, "buffered", "unbuffered");
+  } else if (Key == "block_size_bytes") {
+    FSettings.BlockBytes = SettingNumber<std::int64_t>(At, Key, Value);
+  } else if (Key == "data") {
+    FSettings.SameBlocks = SettingChoice(At, Key, Value, "same_blocks", "unique_sectors");
+  } else if (Key == "disk_size_bytes") {
+    FSettings.DiskBytes = SettingNumber<std::int64_t>(At, Key, Value);
+  } else if (Key == "volume_size_bytes") {
+    FSettings.VolumeBytes = SettingNumber<std::int64_t>(At, Key, Value);
+  } else if (Key == "free_bytes_at_start") {
+    FSettings.FreeBytesAtStart = SettingNumber<std::int64_t>(At, Key, Value);
+  } else if (Key == "leave") {
+    FSettings.Leave = std::string(Value);
+  } else if (Key == "step_pct") {
+    FSettings.StepPercent = SettingNumber<double>(At, Key, Value);
+  } else if (Key == "verify") {
+    FSettings.Verify = SettingChoice(At, Key, Value, "true", "false");
+  } else if (Key == "repeat") {
+    FSettings.Repeat = SettingChoice(At, Key, Value, "true", "false");
+  } else if (Key == "rest_s") {
+    FSettings.RestSeconds = SettingNumber<std::int32_t>(At, Key, Value);
+  } else if (Key == "probe_recovery_s") {
+    FSettings.ProbeRecoverySeconds = SettingNumber<std::int32_t>(At, Key, Value);
+  } else if (Key == "rest") {
+    const std::size_t First = Value.find(',');
+    const std::size_t Second = First == std::string_view::npos ? First : Value.find(',', First + 1);
+    if (Second == std::string_view::npos) {
+      throw TWritesCsvError(At, "rest " + Quoted(Value) + " is not pass,before_write,seconds");
+    }
+    const auto Pass = SettingNumber<std::int32_t>(At, "rest's pass", Value.substr(0, First));
+    TRestPoint Rest;
+    Rest.BeforeWrite = SettingNumber<std::int32_t>(At, "rest's before_write",
+                                                   Value.substr(First + 1, Second - First - 1));
+    Rest.Seconds = SettingNumber<double>(At, "rest's seconds", Value.substr(Second + 1));
+    // The analysis counts a rest's seconds one by one: a week is more than any rest takes.
+    if (Rest.Seconds > WritesCsvLongestRestSeconds) {
+      throw TWritesCsvError(At, "rest's seconds " + Quoted(Value.substr(Second + 1)) +
+                                    " is more than " + NumberText(WritesCsvLongestRestSeconds));
+    }
+    if (FRests.size() >= 64) {
+      throw TWritesCsvError(At, "more than 64 rests that no pass took");
+    }
+    FRests.emplace_back(Pass, Rest);
+  }
+}
+
+std::optional<TRestPoint> TWritesCsvReader::TakeRest(std::int32_t Pass) {
+  for (auto At = FRests.begin(); At != FRests.end(); ++At) {
+    if (At->first == Pass) {
+      const TRestPoint Rest = At->second;
+      FRests.erase(At);
+      return Rest;
+    }
+  }
+  return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/Analysis.Recovery.h"
 #include "analysis/Analysis.Write.h"
 
 // The per-write CSV: a header line, then one line per write,
@@ -31,6 +32,53 @@
 //   timeline,pass,percent,at,mib_s   at = 1 ... 100: the MiB/s of the 1 % of the MiB ending there
 // the file's first such line after a header line of its own (WritesCsvTimelineHeader). A
 // reader of the writes may skip them: they are figures computed from the lines before.
+
+// Right after the header, before the first write, the run's settings: what a reader needs to
+// analyse the writes again, one "# key: value" line each (a reader of the writes skips every
+// line that begins with '#'; a spreadsheet shows them as rows of text):
+//   # program: Varnell 6.0.5
+//   # mode: unbuffered            or buffered (written through the system's cache)
+//   # block_size_bytes: 8388608
+//   # data: unique_sectors        or same_blocks
+//   # disk_size_bytes: 31914983424
+//   # volume_size_bytes: 31910789120
+//   # free_bytes_at_start: 31876710400
+//   # leave: 10 GiB               or MiB, percent
+//   # step_pct: 0.1
+//   # verify: false
+//   # repeat: false
+//   # rest_s: 0
+//   # probe_recovery_s: 0
+// Files from before them have none; a key not known here is skipped. A pass that stopped
+// writing to let the drive's cache recover (--probe-recovery) says where and how long, when
+// the rest is over, among its writes:
+//   # rest: 1,57,4.0125           pass, the write it came before (from 0), seconds
+// so that its analysis, too, is the run's.
+struct TWritesCsvSettings {
+  std::string Program;
+  std::optional<bool> Buffered;
+  std::optional<std::int64_t> BlockBytes;
+  std::optional<bool> SameBlocks;
+  std::optional<std::int64_t> DiskBytes;
+  std::optional<std::int64_t> VolumeBytes;
+  std::optional<std::int64_t> FreeBytesAtStart;
+  std::string Leave;
+  std::optional<double> StepPercent;
+  std::optional<bool> Verify;
+  std::optional<bool> Repeat;
+  std::optional<std::int32_t> RestSeconds;
+  std::optional<std::int32_t> ProbeRecoverySeconds;
+
+  bool operator==(const TWritesCsvSettings&) const = default;
+};
+
+// The longest rest the reader takes, in seconds.
+inline constexpr std::int32_t WritesCsvLongestRestSeconds = 7 * 86400;
+
+// The settings' lines, each with its LF; a setting that is not known is left out.
+std::string WritesCsvSettingsLines(const TWritesCsvSettings& Settings);
+// The rest line of a pass, with its LF.
+void AppendRestCsvLine(std::string& Out, std::int32_t Pass, const TRestPoint& Rest);
 
 inline constexpr std::string_view WritesCsvHeader =
     "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c";
@@ -93,14 +141,24 @@ inline constexpr std::size_t WritesCsvMostWritesInPass = std::size_t{4} << 20;
 // within one line and one pass, whatever the input's length. Throws TWritesCsvError as
 // ParseWritesCsv does, and for a line longer than WritesCsvLongestLine or a pass of more
 // than WritesCsvMostWritesInPass writes.
+// Settings lines are read into Settings() wherever they stand; a known key with a value that
+// does not read is a TWritesCsvError too.
 class TWritesCsvReader {
  public:
   using TPassSink = std::function<void(TPassWrites&&)>;
   void AddText(std::string_view Text, const TPassSink& Done);
   void Finish(const TPassSink& Done);
+  // What the settings lines read so far said.
+  const TWritesCsvSettings& Settings() const { return FSettings; }
+  // The rest the lines read so far gave the pass, once: it is let go.
+  std::optional<TRestPoint> TakeRest(std::int32_t Pass);
 
  private:
   void AddLine(std::string_view Line, const TPassSink& Done);
+  void AddSetting(std::string_view Line);
+
+  TWritesCsvSettings FSettings;
+  std::vector<std::pair<std::int32_t, TRestPoint>> FRests;  // a few: taken as passes end
 
   std::string FPending;
   std::optional<TPassWrites> FPass;

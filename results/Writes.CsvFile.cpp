@@ -15,10 +15,14 @@ TWritesCsvFile::TWritesCsvFile(const std::string& Path)
   FBuffer += '\n';
 }
 
-TWritesCsvFile::TWritesCsvFile(std::unique_ptr<Platform::TLogFile> File) : FFile(std::move(File)) {
+TWritesCsvFile::TWritesCsvFile(std::unique_ptr<Platform::TLogFile> File,
+                               std::string_view SettingsLines)
+    : FFile(std::move(File)) {
   FBuffer.reserve(BufferBytes);
   FBuffer += WritesCsvHeader;
   FBuffer += '\n';
+  // A few hundred bytes: the buffer keeps room for the longest line after them.
+  FBuffer += SettingsLines.substr(0, BufferBytes / 2);
 }
 
 TWritesCsvFile::~TWritesCsvFile() {
@@ -40,6 +44,14 @@ bool TWritesCsvFile::Append(std::int32_t Pass, const TWriteRecord& Write) {
 
 bool TWritesCsvFile::AppendClose(std::int32_t Pass, const TWriteRecord& Write, double Seconds) {
   AppendClosesCsvLine(FBuffer, Pass, Pass == FPass ? FIndex : 0, Write, Seconds);
+  if (FBuffer.size() + WritesCsvMaxLine > BufferBytes) {
+    return Flush();
+  }
+  return true;
+}
+
+bool TWritesCsvFile::AppendRest(std::int32_t Pass, const TRestPoint& Rest) {
+  AppendRestCsvLine(FBuffer, Pass, Rest);
   if (FBuffer.size() + WritesCsvMaxLine > BufferBytes) {
     return Flush();
   }

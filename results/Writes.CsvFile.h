@@ -4,8 +4,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "analysis/Analysis.Recovery.h"
 #include "analysis/Analysis.Write.h"
 #include "platform/Platform.LogFile.h"
 
@@ -28,8 +30,10 @@ class TWritesCsvFile {
   // line written out.
   // Throws TWritesCsvFileError.
   explicit TWritesCsvFile(const std::string& Path);
-  // Takes a file already opened, held and emptied, e.g. together with the logs.
-  explicit TWritesCsvFile(std::unique_ptr<Platform::TLogFile> File);
+  // Takes a file already opened, held and emptied, e.g. together with the logs. SettingsLines
+  // (WritesCsvSettingsLines) follow the header.
+  explicit TWritesCsvFile(std::unique_ptr<Platform::TLogFile> File,
+                          std::string_view SettingsLines = {});
   ~TWritesCsvFile();
   TWritesCsvFile(const TWritesCsvFile&) = delete;
   TWritesCsvFile& operator=(const TWritesCsvFile&) = delete;
@@ -39,6 +43,9 @@ class TWritesCsvFile {
   bool Append(std::int32_t Pass, const TWriteRecord& Write);
   // The close that followed the last write appended (Write), which waited Seconds.
   bool AppendClose(std::int32_t Pass, const TWriteRecord& Write, double Seconds);
+  // The pass stopped writing before its write BeforeWrite (from 0) for Seconds, to let the
+  // drive's cache recover.
+  bool AppendRest(std::int32_t Pass, const TRestPoint& Rest);
   // A read of the verification, after the pass's writes (WrittenInMiB: the MiB read so far);
   // its index counts the reads of each pass from 1; the first of the file comes after the
   // reads' header. False as for Append.

@@ -51,6 +51,22 @@ TEST(Stalls, SteadyPassAndSingleWrite) {
   EXPECT_EQ(Single.Times, (TWriteTimes{1.5, 1.5, 1.5}));
 }
 
+// A buffered pass: fast writes, and each file's close waits for its data. The longest wait is a
+// close's, and counts as the longest stall, at the write it followed; the write times alone
+// (percentiles, slow writes) stay the writes'.
+TEST(Stalls, ACloseThatWaitsLongerThanAnyWriteIsTheLongestStall) {
+  std::vector<TWriteRecord> Writes = TCurve().Steady(40, 2000).Stall(2.0).Steady(40, 2000);
+  Writes[29].CloseSeconds = 22.0;
+  Writes[60].CloseSeconds = 1.5;  // shorter than the 2 s write: not the longest
+  const TStalls Stalls = StallsOf(Writes);
+  EXPECT_EQ(Stalls.Longest, (TWritePosition{29, 30 * 8, 22.0}));
+  EXPECT_DOUBLE_EQ(Stalls.Times.Max, 2.0);
+  EXPECT_EQ(Stalls.SlowWriteCount, 1);
+
+  Writes[29].CloseSeconds = 0.5;  // shorter than the longest write: the write stays it
+  EXPECT_EQ(StallsOf(Writes).Longest, (TWritePosition{40, 41 * 8, 2.0}));
+}
+
 TEST(Stalls, OddTimesAreHeldWithinTheClocksRange) {
   std::vector<TWriteRecord> Writes = TCurve().Steady(10, 100);
   Writes[2].Seconds = 0.0;

@@ -902,7 +902,14 @@ TEST_F(CliBinary, CsvHoldsEveryWriteAndAnalyzeReadsItBack) {
   EXPECT_EQ(Each, "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c");
   int Count = 0;
   int Closes = 0;
+  std::string Settings;
   while (std::getline(Lines, Each)) {
+    // The run's settings, right after the header and before the first write.
+    if (Each.starts_with("# ")) {
+      EXPECT_EQ(Count, 0) << Each;
+      Settings += Each + "\n";
+      continue;
+    }
     // The one file's close, after the last write: its index and written_mib, and its wait.
     if (Each.starts_with("close,")) {
       ++Closes;
@@ -922,6 +929,14 @@ TEST_F(CliBinary, CsvHoldsEveryWriteAndAnalyzeReadsItBack) {
     EXPECT_EQ(Count, 4);
   }
   EXPECT_EQ(Closes, 1);
+  EXPECT_TRUE(std::regex_match(
+      Settings, std::regex("# program: Varnell [0-9.]+\n# mode: unbuffered\n"
+                           "# block_size_bytes: 8388608\n# data: unique_sectors\n"
+                           "# disk_size_bytes: [0-9]+\n# volume_size_bytes: [0-9]+\n"
+                           "# free_bytes_at_start: [0-9]+\n# leave: [0-9]+ MiB\n# step_pct: 0.1\n"
+                           "# verify: false\n# repeat: false\n# rest_s: 0\n"
+                           "# probe_recovery_s: 0\n")))
+      << Settings;
 
   // The saved writes give the same analysis line as the run printed after its summary.
   const TProcessResult Analyzed = RunCliProcess({"analyze", Csv}, Capture.Path().string());
@@ -985,6 +1000,63 @@ TEST_F(CliBinary, AnalyzeFindsTheCacheOfASavedPassAndRefusesBadFiles) {
     EXPECT_NE(Refused.Errors.find(Case.Says), std::string::npos) << Refused.Errors;
     EXPECT_TRUE(Refused.Output.empty()) << Refused.Output;
   }
+}
+
+// A file from before the settings lines: the mode is read from the closes' waits, and the
+// output says so. Fast writes and a close that waited 22 s: the pass went through the system's
+// cache, so the fast stretch is its memory, no cache of the drive's, and the longest stall is
+// the close's; short waits: written past it.
+TEST_F(CliBinary, AnalyzeTellsTheModeOfAnOlderFileFromItsCloseWaits) {
+  const auto CsvWithClose = [](double CloseSeconds) {
+    std::string Csv = "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c\n";
+    for (int I = 1; I <= 128; ++I) {
+      const int Speed = I <= 64 ? 2000 : 150;
+      Csv += "1," + std::to_string(I) + "," + std::to_string(I * 8) + ",50," +
+             std::to_string(8.0 / Speed) + "," + std::to_string(Speed) + ",\n";
+    }
+    return Csv + "close,1,128,1024," + std::to_string(CloseSeconds) + "\n";
+  };
+  const fs::path Buffered = Capture.Path() / "buffered.csv";
+  WriteText(Buffered, CsvWithClose(22.0));
+  const TProcessResult Run =
+      RunCliProcess({"analyze", "--lang", "en", Buffered.string()}, Capture.Path().string());
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  EXPECT_NE(Run.Output.find("Pass : 1\n- The file does not say how it was written, so the "
+                            "closes' waits tell: long waits after fast writes, so the writes "
+                            "went through the system's cache -\n"),
+            std::string::npos)
+      << Run.Output;
+  EXPECT_EQ(Run.Output.find("Cache size :"), std::string::npos) << Run.Output;
+  const TProcessResult Json =
+      RunCliProcess({"analyze", "--json", Buffered.string()}, Capture.Path().string());
+  ASSERT_EQ(Json.ExitCode, 0) << Json.Errors;
+  const auto Pass = nlohmann::json::parse(Json.Output).at("files").at(0).at("passes").at(0);
+  EXPECT_EQ(Pass.at("mode"), "buffered");
+  EXPECT_EQ(Pass.at("mode_from"), "close_waits");
+  EXPECT_TRUE(Pass.at("analysis").at("buffered").get<bool>());
+  EXPECT_EQ(Pass.at("analysis").at("longest_write").at("seconds"), 22.0);
+  EXPECT_EQ(Pass.at("analysis").at("longest_write").at("at_mib"), 1024);
+
+  const fs::path Direct = Capture.Path() / "direct.csv";
+  WriteText(Direct, CsvWithClose(0.01));
+  const TProcessResult Short =
+      RunCliProcess({"analyze", "--lang", "en", Direct.string()}, Capture.Path().string());
+  ASSERT_EQ(Short.ExitCode, 0) << Short.Errors;
+  EXPECT_NE(Short.Output.find("closes' waits tell: short waits, so the writes bypassed"),
+            std::string::npos)
+      << Short.Output;
+  EXPECT_NE(Short.Output.find("Cache size : 512MiB\n"), std::string::npos) << Short.Output;
+
+  // A file that says its mode is taken at its word, and says nothing more.
+  const fs::path Said = Capture.Path() / "said.csv";
+  std::string Text = CsvWithClose(22.0);
+  Text.insert(Text.find('\n') + 1, "# mode: unbuffered\n");
+  WriteText(Said, Text);
+  const TProcessResult Taken =
+      RunCliProcess({"analyze", "--lang", "en", Said.string()}, Capture.Path().string());
+  ASSERT_EQ(Taken.ExitCode, 0) << Taken.Errors;
+  EXPECT_EQ(Taken.Output.find("does not say"), std::string::npos) << Taken.Output;
+  EXPECT_NE(Taken.Output.find("Cache size : 512MiB\n"), std::string::npos) << Taken.Output;
 }
 
 // A folder whose name is not UTF-8 and holds control characters: the result file takes it in

@@ -43,10 +43,19 @@ TEST_F(CliOptions, EveryOptionReachesTheSetting) {
   EXPECT_TRUE(Setting.InfiniteRepetition);
   EXPECT_FALSE(Setting.NeedDelete);
   EXPECT_TRUE(Setting.NeedVerify);
+  EXPECT_FALSE(Setting.SameBlocks);
   EXPECT_EQ(Setting.RecordPath, "a.txt");
   EXPECT_EQ(Setting.DetailedRecordPath, "b.txt");
   EXPECT_TRUE(Result.Options.Quiet);
   EXPECT_TRUE(Result.Options.AllowSystemDrive);
+}
+
+// Unique sectors are sent unless the same blocks are asked for.
+TEST_F(CliOptions, SameBlocksOnlyWhenAsked) {
+  EXPECT_FALSE(ParseCliArguments({"/a"}).Options.Setting.SameBlocks);
+  const TCliParseResult Same = ParseCliArguments({"--same-blocks", "-c", "/a"});
+  ASSERT_TRUE(Same.Ok()) << Same.Error;
+  EXPECT_TRUE(Same.Options.Setting.SameBlocks);
 }
 
 TEST_F(CliOptions, ShortFlagsCombineAndARepeatedOptionTakesItsLastValue) {
@@ -181,6 +190,7 @@ TEST_F(CliOptions, RestsTakeWholeSecondsWhereTheyCanHappen) {
       {{"--probe-recovery", "1e3", "/a"}, "--probe-recovery must be whole seconds"},
       {{"--rest", "30", "/a"}, "--rest waits between passes: it needs --repeat"},
       {{"-c", "--probe-recovery", "30", "/a"}, "--probe-recovery measures the drive's own cache"},
+      {{"--same-blocks", "--verify", "/a"}, "--verify needs each sector's stamp of its place"},
   };
   for (const auto& Case : Cases) {
     const TCliParseResult Result = ParseCliArguments(Case.Arguments);
@@ -243,8 +253,9 @@ TEST_F(CliOptions, HelpNamesEveryOptionWithItsShortForm) {
        {"  -l, --leave AMOUNT", "  -s, --step STEP", "  -c, --cache", "  -r, --repeat",
         "  -k, --keep", "      --log FILE", "      --detailed-log FILE",
         "      --allow-system-drive", "  -q, --quiet", "  -h, --help", "      --version",
-        "      --verify", "      --rest SECONDS", "      --probe-recovery SECONDS",
-        "1.5GiB leaves 1536 MiB", "Exit codes: 0", "; 3 --verify"}) {
+        "      --verify", "      --same-blocks", "      --rest SECONDS",
+        "      --probe-recovery SECONDS", "1.5GiB leaves 1536 MiB", "Exit codes: 0",
+        "; 3 --verify"}) {
     EXPECT_NE(Help.find(Name), std::string::npos) << Name;
   }
   // Every line fits an 80-column terminal.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Test.Lines.h"
@@ -105,6 +106,55 @@ TEST_F(CliResult, TheResultFileStatesWhatTheReportAndTheCsvOfTheSameRunSay) {
   }
   EXPECT_EQ(Pass.RemainPctFirst, Writes.front().RemainPercent);
   EXPECT_EQ(Pass.RemainPctLast, Writes.back().RemainPercent);
+}
+
+// What analyze says of a run's per-write CSV is what it says of the run's result file, which is
+// what the run itself found: the CSV carries how the pass was written. Unbuffered and through
+// the system's cache.
+TEST_F(CliResult, AnalyzeGivesTheSameAnswerFromTheCsvAsFromTheResultFile) {
+  TMountedVolume Volume("-t tmpfs -o size=200m tmpfs");
+  SKIP_UNLESS_MOUNTED(Volume, "a tmpfs");
+  for (const bool Buffered : {false, true}) {
+    SCOPED_TRACE(Buffered ? "buffered" : "unbuffered");
+    const std::string Json = (Capture.Path() / "result.json").string();
+    const std::string CsvPath = (Capture.Path() / "writes.csv").string();
+    std::vector<std::string> Arguments = {"--leave", "30MiB", "--json", Json, "--csv", CsvPath};
+    if (Buffered) {
+      Arguments.emplace_back("--cache");
+    }
+    Arguments.push_back(Volume.Path().string());
+    const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string());
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_NE(
+        ReadWholeFile(CsvPath).find(Buffered ? "\n# mode: buffered\n" : "\n# mode: unbuffered\n"),
+        std::string::npos);
+
+    const auto Analyze = [this](const std::vector<std::string>& Arguments) {
+      const TProcessResult Said = RunCliProcess(Arguments, Capture.Path().string());
+      EXPECT_EQ(Said.ExitCode, 0) << Said.Errors;
+      return Said.Output;
+    };
+    // The report lines, the file's name apart.
+    const std::string FromCsv = Analyze({"analyze", CsvPath});
+    const std::string FromJson = Analyze({"analyze", Json});
+    ASSERT_EQ(FromCsv.rfind("파일 : " + CsvPath + "\n", 0), 0u) << FromCsv;
+    ASSERT_EQ(FromJson.rfind("파일 : " + Json + "\n", 0), 0u) << FromJson;
+    EXPECT_EQ(FromCsv.substr(FromCsv.find('\n')), FromJson.substr(FromJson.find('\n')));
+    EXPECT_EQ(FromCsv.find("파일에 쓰기 방식이 없어"), std::string::npos) << FromCsv;
+
+    // The JSON, every figure: the CSV's analysis is the one the run saved.
+    const auto PassOf = [](const std::string& Output) {
+      return nlohmann::json::parse(Output).at("files").at(0).at("passes").at(0);
+    };
+    const nlohmann::json CsvPass = PassOf(Analyze({"analyze", "--json", CsvPath}));
+    const nlohmann::json JsonPass = PassOf(Analyze({"analyze", "--json", Json}));
+    EXPECT_EQ(CsvPass, JsonPass);
+    EXPECT_EQ(CsvPass.at("mode"), Buffered ? "buffered" : "unbuffered");
+    EXPECT_EQ(CsvPass.at("mode_from"), "file");
+    EXPECT_EQ(CsvPass.at("analysis"),
+              nlohmann::json::parse(ReadWholeFile(Json)).at("passes").at(0).at("analysis"));
+    EXPECT_EQ(CsvPass.at("analysis").at("buffered").get<bool>(), Buffered);
+  }
 }
 
 TEST_F(CliResult, AFailedPassIsInTheFileWithTheErrorItsLineNames) {

@@ -255,8 +255,16 @@ TEST_F(CliOnSimulatedDrive, ARestOnceTheCacheIsUsedUpMeasuresItsRecovery) {
   constexpr double Rest = 4.0;
   const double Expected = Config.CacheRecovery * Rest;
   std::string Output;
-  const json Pass = ResultPassOn(Config, Output, {"--probe-recovery", "4"});
+  const std::string Csv = Capture.Path().string() + "/rested.csv";
+  const json Pass = ResultPassOn(Config, Output, {"--probe-recovery", "4", "--csv", Csv});
   ASSERT_TRUE(Pass.is_object());
+  // The per-write file says where the pass rested and how long: analysed again, it gives the
+  // run's own answer.
+  const TProcessResult Analysed =
+      RunCliProcess({"analyze", "--json", Csv}, Capture.Path().string());
+  ASSERT_EQ(Analysed.ExitCode, 0) << Analysed.Errors;
+  EXPECT_EQ(json::parse(Analysed.Output).at("files").at(0).at("passes").at(0).at("analysis"),
+            Pass.at("analysis"));
   SCOPED_TRACE(Output);
   const json& Analysis = Pass.at("analysis");
   SCOPED_TRACE(Analysis.at("recovery").dump());
@@ -280,6 +288,47 @@ TEST_F(CliOnSimulatedDrive, ARestOnceTheCacheIsUsedUpMeasuresItsRecovery) {
   EXPECT_TRUE(std::regex_search(Output, Line));
   EXPECT_NE(Output.find("에 캐시 소진 : 회복을 재려고 4초 동안 쓰지 않습니다 -"),
             std::string::npos);
+}
+
+// Storage that deduplicates stores a content it holds already at no cost. By default every
+// 4 KiB sent is unique: such a drive stores each one and is measured at its own speed. With
+// --same-blocks it stores one 8 MiB block's worth and the pass reports a speed it does not
+// have. About 7 s.
+TEST_F(CliOnSimulatedDrive, ADeduplicatingDriveStoresEverySectorUnlessTheSameBlocksAreSent) {
+  SIMDRIVE_SKIP_IF_UNAVAILABLE();
+  SimDrive::TConfig Config;
+  Config.Speed = 25;
+  Config.Capacity = 160_MiB;
+  Config.Dedup = true;
+  Config.CarryUs = 10'000;
+  constexpr std::uint64_t SectorsInABlock = (8_MiB) / 4_KiB;
+  for (const bool Same : {false, true}) {
+    SCOPED_TRACE(Same ? "--same-blocks" : "default");
+    SimDrive::TSimDrive Drive(Config);
+    ASSERT_TRUE(Drive.Mounted()) << Drive.Error();
+    const std::string Result = Capture.Path().string() + "/dedup.json";
+    std::vector<std::string> Arguments{"--quiet", "--json", Result};
+    if (Same) {
+      Arguments.emplace_back("--same-blocks");
+    }
+    Arguments.push_back(Drive.DrivePath());
+    const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string());
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors << Run.Output;
+    const SimDrive::TStats Stats = Drive.Stats();
+    const std::uint64_t Sectors = Stats.BytesWritten / 4_KiB;
+    ASSERT_GE(Sectors, 16 * SectorsInABlock);
+    const json Document = json::parse(ReadWholeFile(Result), nullptr, false);
+    ASSERT_FALSE(Document.is_discarded());
+    EXPECT_EQ(Document.at("settings").at("data"), Same ? "same_blocks" : "unique_sectors");
+    const double Throughput = Document.at("passes").at(0).at("throughput_mib_s").get<double>();
+    if (Same) {
+      EXPECT_LE(Stats.NewContentBlocks, SectorsInABlock) << "one block's sectors, once";
+      EXPECT_GT(Throughput, 2 * Config.Speed) << "faster than any write reached the drive";
+    } else {
+      EXPECT_EQ(Stats.NewContentBlocks, Sectors) << "every sector sent is new to the drive";
+      EXPECT_LT(Throughput, Config.Speed * 1.1);
+    }
+  }
 }
 
 }  // namespace

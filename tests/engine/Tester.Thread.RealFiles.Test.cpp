@@ -14,6 +14,7 @@
 #include "engine/Scratch.Volume.h"
 #include "engine/Tester.Thread.RealRun.h"
 #include "engine/Tester.Thread.h"
+#include "engine/Verify.Stamp.h"
 #include "fakes/Observed.TesterPlatform.h"
 
 namespace {
@@ -44,6 +45,30 @@ std::size_t ExpectCopiesOfOneRandomBlock(const std::filesystem::path& File) {
   return Count;
 }
 
+// The file must be one random 8 MiB block again and again, each 4 KiB sector beginning with its
+// own stamp (StampBytes) and no two sectors alike; returns how many blocks.
+std::size_t ExpectUniqueSectorsOfOneRandomBlock(const std::filesystem::path& File,
+                                                const TRandomBuffer& Random) {
+  std::ifstream In(File, std::ios::binary);
+  std::vector<char> Block(BlockBytes);
+  std::set<std::string> Stamps;
+  std::size_t Count = 0;
+  const auto* Expected = reinterpret_cast<const char*>(Random.GetRawBuffer());
+  while (In.read(Block.data(), BlockBytes)) {
+    for (std::size_t At = 0; At < BlockBytes; At += SectorBytes) {
+      EXPECT_EQ(std::memcmp(Block.data() + At + StampBytes, Expected + At + StampBytes,
+                            SectorBytes - StampBytes),
+                0)
+          << File << ": block " << Count << " differs from the random block past its stamps";
+      Stamps.insert(std::string(Block.data() + At, StampBytes));
+    }
+    ++Count;
+  }
+  EXPECT_EQ(In.gcount(), 0) << File << " ends with a partial block";
+  EXPECT_EQ(Stamps.size(), Count * (BlockBytes / SectorBytes)) << File << ": sectors repeat";
+  return Count;
+}
+
 TEST(TesterThreadRealFiles, WritesCopiesOfTheBlockNextToOthersAndRemovesOnlyItsOwn) {
   TScratchFolder Folder;
   ASSERT_FALSE(Folder.Path().empty());
@@ -51,7 +76,9 @@ TEST(TesterThreadRealFiles, WritesCopiesOfTheBlockNextToOthersAndRemovesOnlyItsO
   const auto System = std::make_shared<TObservedTesterPlatform>(25 * MiB + MiB / 2);
 
   TRealRun Kept;
-  Kept.Run(RealSetting(Folder.DrivePath(), 0), System);
+  TSetting Same = RealSetting(Folder.DrivePath(), 0);
+  Same.SameBlocks = true;
+  Kept.Run(Same, System);
   EXPECT_FALSE(Kept.Error);
   EXPECT_EQ(Kept.Writes(), 3U);
   EXPECT_EQ(std::filesystem::file_size(Folder.Path() / "Randomfile1"), 24U * MiB);
@@ -72,20 +99,24 @@ TEST(TesterThreadRealFiles, WritesCopiesOfTheBlockNextToOthersAndRemovesOnlyItsO
 }
 
 // A negative amount to leave asks for more than there is: the volume fills up for real.
-// Workers filling two drives at once write the one block they share, read only, and a verified
-// pass of each reads its own data back intact.
+// Workers filling two drives at once write the one block they share, read only (each sector
+// stamped unless the same blocks are asked for), and a verified pass of each reads its own data
+// back intact.
 TEST(TesterThreadRealFiles, WorkersSharingOneBlockWriteItAndVerifyTheirOwnData) {
   auto Block = std::make_shared<TRandomBuffer>(20261211);
   ASSERT_TRUE(Block->CreateBuffer(TTesterThread::BufferKiB) && Block->FillBuffer(100));
   const std::shared_ptr<const TRandomBuffer> Shared = Block;
-  for (const bool Verify : {false, true}) {
+  enum class TSent { SameBlocks, UniqueSectors, Verified };
+  for (const TSent Sent : {TSent::SameBlocks, TSent::UniqueSectors, TSent::Verified}) {
+    SCOPED_TRACE(static_cast<int>(Sent));
     TScratchFolder First;
     TScratchFolder Second;
     std::vector<std::shared_ptr<TPresenterRecord>> Records;
     std::vector<std::unique_ptr<TTesterThread>> Workers;
     for (const TScratchFolder* Folder : {&First, &Second}) {
       TSetting Setting = RealSetting(Folder->DrivePath(), 0);
-      Setting.NeedVerify = Verify;
+      Setting.NeedVerify = Sent == TSent::Verified;
+      Setting.SameBlocks = Sent == TSent::SameBlocks;
       Records.push_back(std::make_shared<TPresenterRecord>());
       Workers.push_back(std::make_unique<TTesterThread>(
           Setting, std::make_unique<TRecordingPresenter>(Records.back()),
@@ -101,7 +132,10 @@ TEST(TesterThreadRealFiles, WorkersSharingOneBlockWriteItAndVerifyTheirOwnData) 
     for (const TScratchFolder* Folder : {&First, &Second}) {
       const auto File = Folder->Path() / "Randomfile0";
       ASSERT_EQ(std::filesystem::file_size(File), 24U * MiB);
-      if (!Verify) {
+      if (Sent == TSent::UniqueSectors) {
+        EXPECT_EQ(ExpectUniqueSectorsOfOneRandomBlock(File, *Shared), 3U);
+      }
+      if (Sent == TSent::SameBlocks) {
         EXPECT_EQ(ExpectCopiesOfOneRandomBlock(File), 3U);
         std::ifstream In(File, std::ios::binary);
         std::vector<char> Written(BlockBytes);
@@ -139,6 +173,8 @@ TEST(TesterThreadRealFiles, UnbufferedWritesReallyBypassTheCache) {
   const auto System = std::make_shared<TObservedTesterPlatform>();
   TSetting Chosen = RealSetting(Volume.DrivePath(), 16);
   Chosen.NeedCache = false;
+  // One block again and again: what reached the file is then easy to check whole.
+  Chosen.SameBlocks = true;
   TRealRun Run;
   Run.Run(Chosen, System);
 

@@ -67,6 +67,8 @@ Cases=(
   "varnell-cli --detailed-log=$Scratch/|$Scratch/logs $Scratch/mnt $Scratch/run.log"
   "varnell-cli -c -s 10 $Scratch/|$Scratch/logs $Scratch/mnt"
   "varnell-cli --quiet $Scratch/m|$Scratch/mnt"
+  "varnell-cli --same|--same-blocks"
+  "varnell-cli analyze $Scratch/mnt/saved/|$Scratch/mnt/saved/run.json"
   "varnell-cli --version |"
   "varnell-cli comp|compare"
   "varnell-cli an|analyze"

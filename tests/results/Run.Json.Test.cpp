@@ -86,7 +86,8 @@ TEST(RunJson, KeysCarryTheirUnitsAndEveryPassItsEnd) {
   EXPECT_EQ(Document.at("settings"), json::parse(R"({
     "folder": "/mnt/usb/", "leave": {"amount": 10, "unit": "percent"}, "step_pct": 1.0,
     "page_cache": true, "repeat": true, "delete_files": true, "verify": true,
-    "log_path": "/home/me/run.log", "detailed_log_path": null, "rest_s": 30,
+    "data": "unique_sectors", "log_path": "/home/me/run.log", "detailed_log_path": null,
+    "rest_s": 30,
     "probe_recovery_s": 20})"));
   const json& Device = Document.at("device");
   EXPECT_EQ(Device.at("mount_point"), "/mnt/usb/");
@@ -177,6 +178,30 @@ TEST(RunJson, AFileOfTheFirstLayoutStillReads) {
   const TRunResult Read = ParseRunResult(Old.dump());
   EXPECT_EQ(Read, Expected);
   EXPECT_EQ(Read.BlockBytes, 8 << 20);
+}
+
+// Which data the writes sent: each sector unique, or the same block again and again (a run
+// that verified always stamps); a file from before it was said sent the same blocks unless it
+// verified.
+TEST(RunJson, TheSettingsSayWhichDataWasSent) {
+  TRunResult Run = ExampleRun();
+  Run.Verify = false;
+  Run.Setting.SameBlocks = true;
+  EXPECT_EQ(RunResultToJson(Run).at("settings").at("data"), "same_blocks");
+  EXPECT_EQ(ParseRunResult(RunResultToJson(Run).dump()), Run);
+  Run.Setting.SameBlocks = false;
+  EXPECT_EQ(RunResultToJson(Run).at("settings").at("data"), "unique_sectors");
+  EXPECT_EQ(ParseRunResult(RunResultToJson(Run).dump()), Run);
+
+  for (const bool Verify : {false, true}) {
+    json Old = RunResultToJson(ExampleRun());
+    Old["settings"]["verify"] = Verify;
+    Old["settings"].erase("data");
+    EXPECT_EQ(ParseRunResult(Old.dump()).Setting.SameBlocks, !Verify);
+  }
+  json Bad = RunResultToJson(ExampleRun());
+  Bad["settings"]["data"] = "zeros";
+  EXPECT_THROW(ParseRunResult(Bad.dump()), TResultFileError);
 }
 
 TEST(RunJson, WhatIsNotAResultIsRefusedWithTheReason) {

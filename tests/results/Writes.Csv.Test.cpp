@@ -172,4 +172,88 @@ TEST(WritesCsv, MalformedLinesAreRefusedWithTheirNumber) {
   }
 }
 
+// The run's settings stand after the header as "# key: value" lines: written in full, read back
+// to the same values, skipped by the reader of the writes wherever they stand, and a known key
+// whose value does not read is refused with its line.
+TEST(WritesCsv, SettingsLinesReadBackAndTheWritesAroundThemStayAsTheyWere) {
+  TWritesCsvSettings Settings;
+  Settings.Program = "Varnell 6.0.5";
+  Settings.Buffered = true;
+  Settings.BlockBytes = 8388608;
+  Settings.SameBlocks = false;
+  Settings.DiskBytes = 31914983424;
+  Settings.VolumeBytes = 31910789120;
+  Settings.FreeBytesAtStart = 31876710400;
+  Settings.Leave = "10 GiB";
+  Settings.StepPercent = 0.1;
+  Settings.Verify = false;
+  Settings.Repeat = true;
+  Settings.RestSeconds = 30;
+  Settings.ProbeRecoverySeconds = 0;
+  const std::string Lines = WritesCsvSettingsLines(Settings);
+  EXPECT_EQ(Lines,
+            "# program: Varnell 6.0.5\n# mode: buffered\n# block_size_bytes: 8388608\n"
+            "# data: unique_sectors\n# disk_size_bytes: 31914983424\n"
+            "# volume_size_bytes: 31910789120\n# free_bytes_at_start: 31876710400\n"
+            "# leave: 10 GiB\n# step_pct: 0.1\n# verify: false\n# repeat: true\n# rest_s: 30\n"
+            "# probe_recovery_s: 0\n");
+  EXPECT_EQ(WritesCsvSettingsLines({}), "");
+
+  const std::vector<TPassWrites> Expected = {
+      {1, {Record(8, 0.5, 16, 90, std::nullopt), Record(16, 0.25, 32, 80, 40.0F)}, {}}};
+  const std::string Writes = "1,1,8,90,0.5,16,\n1,2,16,80,0.25,32,40\n";
+  for (const std::string& Text : {
+           Header + Lines + Writes,
+           // Before the header, between the writes, with CR LF, and comments of someone else's.
+           "# written by hand\r\n" + Header + "1,1,8,90,0.5,16,\n#mode:buffered\r\n# note\n" +
+               "1,2,16,80,0.25,32,40\n",
+       }) {
+    TWritesCsvReader Reader;
+    std::vector<TPassWrites> Passes;
+    const auto Keep = [&Passes](TPassWrites&& Pass) { Passes.push_back(std::move(Pass)); };
+    Reader.AddText(Text, Keep);
+    Reader.Finish(Keep);
+    EXPECT_EQ(Passes, Expected) << Text;
+    EXPECT_EQ(Reader.Settings().Buffered, std::optional<bool>(true)) << Text;
+  }
+  TWritesCsvReader Reader;
+  Reader.AddText(Header + Lines, [](TPassWrites&&) {});
+  EXPECT_EQ(Reader.Settings(), Settings);
+  // A pass's rest, where it stood among the writes: given to that pass once.
+  std::string Rest;
+  AppendRestCsvLine(Rest, 2, {57, 4.0125});
+  EXPECT_EQ(Rest, "# rest: 2,57,4.0125\n");
+  TWritesCsvReader Rested;
+  Rested.AddText(Header + Writes + Rest, [](TPassWrites&&) {});
+  EXPECT_FALSE(Rested.TakeRest(1));
+  EXPECT_EQ(Rested.TakeRest(2), (TRestPoint{57, 4.0125}));
+  EXPECT_FALSE(Rested.TakeRest(2));
+  // A file from before the settings: nothing is known.
+  TWritesCsvReader Older;
+  Older.AddText(Header + Writes, [](TPassWrites&&) {});
+  EXPECT_EQ(Older.Settings(), TWritesCsvSettings{});
+
+  const struct {
+    std::string Text;
+    const char* Message;
+  } Bad[] = {
+      {Header + "# mode: cached\n", "line 2: mode \"cached\" is not buffered or unbuffered"},
+      {Header + "# block_size_bytes: 8M\n", "line 2: block_size_bytes \"8M\" is not a number"},
+      {Header + "# disk_size_bytes: -1\n", "line 2: disk_size_bytes \"-1\" is not a number"},
+      {Header + "# data: same\n", "line 2: data \"same\" is not same_blocks or unique_sectors"},
+      {Header + "# verify: yes\n", "line 2: verify \"yes\" is not true or false"},
+      {Header + "# rest: 1,57\n", "line 2: rest \"1,57\" is not pass,before_write,seconds"},
+      {Header + "# rest: 1,x,4\n", "line 2: rest's before_write \"x\" is not a number"},
+      {Header + "# rest: 1,5,1e300\n", "line 2: rest's seconds \"1e300\" is more than 604800"},
+  };
+  for (const auto& Case : Bad) {
+    try {
+      ParseWritesCsv(Case.Text);
+      ADD_FAILURE() << "accepted: " << Case.Text;
+    } catch (const TWritesCsvError& Error) {
+      EXPECT_EQ(std::string(Error.what()).rfind(Case.Message, 0), 0U) << Error.what();
+    }
+  }
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ TEST(SimDriveOptions, EveryFieldOfTheRecordSurvivesTheCommandLine) {
   Full.UnplugAfter = 0;
   Full.RealCapacity = 256_MiB;
   Full.FakeMode = TFakeMode::Drop;
+  Full.Dedup = true;
   Full.WritebackCache = true;
   Full.DirectIo = true;
   Full.CarryUs = 250;

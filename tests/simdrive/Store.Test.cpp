@@ -19,9 +19,11 @@ std::vector<std::byte> Stamped(std::uint32_t Tag, std::uint64_t Index) {
 }
 
 void ExpectHolds(const TStore& Store, std::uint64_t Block, const std::vector<std::byte>& Data) {
-  const std::byte* Stored = Store.Read(Block);
-  ASSERT_NE(Stored, nullptr) << "block " << Block << " reads as zeros";
-  EXPECT_EQ(std::memcmp(Stored, Data.data(), BlockBytes), 0) << "block " << Block;
+  const TBlockBytes Stored = Store.Read(Block);
+  ASSERT_TRUE(Stored) << "block " << Block << " reads as zeros";
+  std::vector<std::byte> Whole(BlockBytes);
+  Stored.CopyTo(Whole.data());
+  EXPECT_EQ(std::memcmp(Whole.data(), Data.data(), BlockBytes), 0) << "block " << Block;
 }
 
 TEST(SimDriveStore, ARepeatedStreamIsKeptOnceAndEveryBlockReadsBackItsOwnData) {
@@ -41,7 +43,7 @@ TEST(SimDriveStore, ARepeatedStreamIsKeptOnceAndEveryBlockReadsBackItsOwnData) {
                                         : Stamped(1, Block % 8);
     ExpectHolds(Store, Block, Expected);
   }
-  EXPECT_EQ(Store.Read(40), nullptr) << "a block never written reads as zeros";
+  EXPECT_FALSE(Store.Read(40)) << "a block never written reads as zeros";
 }
 
 TEST(SimDriveStore, AFreedContentIsNeverRevivedByTheStream) {
@@ -78,8 +80,32 @@ TEST(SimDriveStore, PartsOfBlocksAndZerosKeepTheRestOfTheBlock) {
   // Zeros take no memory: the block simply reads as zeros again.
   const std::vector<std::byte> Zeros(BlockBytes);
   Store.Write(1, Zeros.data());
-  EXPECT_EQ(Store.Read(1), nullptr);
+  EXPECT_FALSE(Store.Read(1));
   EXPECT_EQ(Store.DistinctBlocks(), 1u);
+}
+
+// Blocks that differ only in their first 32 bytes (Varnell's stamps of their places) share one
+// content, and each still reads back its own head.
+TEST(SimDriveStore, BlocksThatDifferInTheirHeadsOnlyShareTheRest) {
+  TStore Store(16);
+  const auto Body = Stamped(7, 0);
+  std::vector<std::vector<std::byte>> Written;
+  for (std::uint64_t Block = 0; Block < 16; ++Block) {
+    auto Data = Body;
+    std::memcpy(Data.data() + 16, &Block, sizeof Block);
+    Store.Write(Block, Data.data());
+    Written.push_back(Data);
+  }
+  EXPECT_EQ(Store.DistinctBlocks(), 1u);
+  for (std::uint64_t Block = 0; Block < 16; ++Block) {
+    ExpectHolds(Store, Block, Written[Block]);
+  }
+  // A part written over a head changes that block alone.
+  const std::byte Part[8] = {std::byte{0x5A}};
+  Store.Patch(3, 20, Part, sizeof Part, false);
+  std::memcpy(Written[3].data() + 20, Part, sizeof Part);
+  ExpectHolds(Store, 3, Written[3]);
+  ExpectHolds(Store, 4, Written[4]);
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ struct TConfig {
   std::optional<std::uint64_t> RealCapacity;  // a fake drive: what it really holds
   TFakeMode FakeMode = TFakeMode::Wrap;
 
+  // Storage that deduplicates: a 4 KiB block whose content the drive already holds costs no
+  // time and takes no bytes of its phases; only new contents do.
+  bool Dedup = false;
+
   bool WritebackCache = false;   // the kernel keeps dirty pages and writes them back later
   bool DirectIo = false;         // every open bypasses the page cache (FUSE's direct_io)
   std::uint32_t CarryUs = 3000;  // gaps up to this long between requests are not idle time

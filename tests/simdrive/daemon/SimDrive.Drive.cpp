@@ -82,7 +82,8 @@ TWriteOutcome TDrive::Write(TInode& File, std::uint64_t Offset, const std::byte*
     return Outcome;
   }
   Outcome.Accepted = End - Offset;
-  const TWritePlan Plan = FPacing.Write(NowNs, Outcome.Accepted);
+  const TWritePlan Plan =
+      FPacing.Write(NowNs, FConfig.Dedup ? NewContentBytes(Offset, End, Data) : Outcome.Accepted);
   Store(File, Offset, End, Data);
   FStats.Add(&TStats::BytesWritten, Outcome.Accepted);
   FStats.Add(&TStats::CacheSpeedBytes, Plan.CacheBytes);
@@ -94,6 +95,25 @@ TWriteOutcome TDrive::Write(TInode& File, std::uint64_t Offset, const std::byte*
   FStats.Set(&TStats::StoredBlocks, FFlash.Store().DistinctBlocks());
   Outcome.DeadlineNs = Plan.DeadlineNs;
   return Outcome;
+}
+
+std::uint64_t TDrive::NewContentBytes(std::uint64_t Offset, std::uint64_t End,
+                                      const std::byte* Data) {
+  std::uint64_t Bytes = 0;
+  std::uint64_t Blocks = 0;
+  for (std::uint64_t Position = Offset; Position < End;) {
+    const std::size_t Part =
+        std::min<std::uint64_t>(BlockBytes - Position % BlockBytes, End - Position);
+    // A part of a block is new data whatever it holds: the drive must merge it in.
+    if (Part < BlockBytes || FContents.insert(HashOfBlock(Data)).second) {
+      Bytes += Part;
+      ++Blocks;
+    }
+    Data += Part;
+    Position += Part;
+  }
+  FStats.Add(&TStats::NewContentBlocks, Blocks);
+  return Bytes;
 }
 
 bool TDrive::Refused(std::size_t Size, TWriteOutcome& Outcome) {
@@ -194,7 +214,7 @@ TReadOutcome TDrive::Read(TInode& File, std::uint64_t Offset, std::size_t Size,
     const std::size_t InBlock = Position % BlockBytes;
     const std::size_t Part = std::min<std::uint64_t>(BlockBytes - InBlock, End - Position);
     const std::uint32_t Block = Index < File.Blocks.size() ? File.Blocks[Index] : NoBlock;
-    const std::byte* Source = Zeros;
+    TBlockBytes Stored;
     if (Block != NoBlock) {
       if (FConfig.ReadErrorBeyond && Block * BlockBytes >= *FConfig.ReadErrorBeyond) {
         FStats.Add(&TStats::ReadErrors, 1);
@@ -202,12 +222,23 @@ TReadOutcome TDrive::Read(TInode& File, std::uint64_t Offset, std::size_t Size,
         Outcome.Error = EIO;
         return Outcome;
       }
-      const auto Physical = FFlash.Physical(Block);
-      if (const std::byte* Stored = Physical ? FFlash.Store().Read(*Physical) : nullptr) {
-        Source = Stored + InBlock;
+      if (const auto Physical = FFlash.Physical(Block)) {
+        Stored = FFlash.Store().Read(*Physical);
       }
     }
-    Append(Outcome.Pieces, Source, Part);
+    if (!Stored) {
+      Append(Outcome.Pieces, Zeros, Part);
+    } else {
+      // The head is kept apart from the rest of the block: up to two pieces.
+      const std::size_t InHead =
+          InBlock < TBlockBytes::HeadBytes ? std::min(Part, TBlockBytes::HeadBytes - InBlock) : 0;
+      if (InHead > 0) {
+        Append(Outcome.Pieces, Stored.Head + InBlock, InHead);
+      }
+      if (Part > InHead) {
+        Append(Outcome.Pieces, Stored.Body + InBlock + InHead, Part - InHead);
+      }
+    }
     Position += Part;
   }
   FStats.Add(&TStats::BytesRead, End - Offset);

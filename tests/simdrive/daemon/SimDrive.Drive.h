@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "SimDrive.BlockPool.h"
@@ -61,6 +62,9 @@ class TDrive {
   // Where a write from Offset to End must stop for lack of space (Error set when at once).
   std::uint64_t RoomFor(const TInode& File, std::uint64_t Offset, std::uint64_t End, int& Error);
   void Store(TInode& File, std::uint64_t Offset, std::uint64_t End, const std::byte* Data);
+  // A deduplicating drive: of the bytes from Offset to End, those of 4 KiB contents it has not
+  // held yet, which it takes in as new ones (counted in NewContentBlocks).
+  std::uint64_t NewContentBytes(std::uint64_t Offset, std::uint64_t End, const std::byte* Data);
   std::uint64_t NewBlocks(const TInode& File, std::uint64_t Offset, std::uint64_t End) const;
   std::uint64_t FittingEnd(const TInode& File, std::uint64_t Offset, std::uint64_t End) const;
   void FreeBlocksFrom(TInode& File, std::size_t FirstIndex);
@@ -72,6 +76,9 @@ class TDrive {
   TPacing FPacing;
   TStatsFile& FStats;
   TTree FTree;
+  // A deduplicating drive's index: the hash of every 4 KiB content written since mount (as such
+  // a drive trusts a strong checksum, a chance of 2^-64 that two contents are taken for one).
+  std::unordered_set<std::uint64_t> FContents;
 };
 
 }  // namespace SimDrive

@@ -141,6 +141,9 @@ std::vector<std::string> ToArguments(const TConfig& Drive) {
   if (Drive.RealCapacity) {
     Add("--fake-mode", Drive.FakeMode == TFakeMode::Wrap ? "wrap" : "drop");
   }
+  if (Drive.Dedup) {
+    Arguments.emplace_back("--dedup");
+  }
   if (Drive.WritebackCache) {
     Arguments.emplace_back("--writeback-cache");
   }
@@ -179,6 +182,8 @@ TParsedCommandLine ParseCommandLine(int Argc, const char* const* Argv) {
   std::string FakeMode = "wrap";
   App.add_option("--fake-mode", FakeMode, "Data past the real capacity: wrap or drop")
       ->check(CLI::IsMember({"wrap", "drop"}));
+  App.add_flag("--dedup", Drive.Dedup,
+               "Deduplicate: a 4 KiB block whose content is held already costs no time");
   App.add_flag("--writeback-cache", Drive.WritebackCache,
                "Let the kernel keep dirty pages and write them back later");
   App.add_flag("--direct-io", Drive.DirectIo, "Every open bypasses the page cache");

@@ -32,8 +32,8 @@ TStats CopyOf(const TStats& Record) {
 
 }  // namespace
 
-const std::array<std::pair<const char*, TStatsField>, 29>& StatsFields() {
-  static const std::array<std::pair<const char*, TStatsField>, 29> Fields = {{
+const std::array<std::pair<const char*, TStatsField>, 30>& StatsFields() {
+  static const std::array<std::pair<const char*, TStatsField>, 30> Fields = {{
       {"DaemonPid", &TStats::DaemonPid},
       {"Mounted", &TStats::Mounted},
       {"Unplugged", &TStats::Unplugged},
@@ -61,6 +61,7 @@ const std::array<std::pair<const char*, TStatsField>, 29>& StatsFields() {
       {"Unlinks", &TStats::Unlinks},
       {"UsedBlocks", &TStats::UsedBlocks},
       {"StoredBlocks", &TStats::StoredBlocks},
+      {"NewContentBlocks", &TStats::NewContentBlocks},
       {"SleptNs", &TStats::SleptNs},
       {"LateNs", &TStats::LateNs},
   }};

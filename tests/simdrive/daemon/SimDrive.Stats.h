@@ -39,15 +39,18 @@ struct TStats {
   std::uint64_t Flushes = 0;
   std::uint64_t Unlinks = 0;
   std::uint64_t UsedBlocks = 0;    // 4 KiB blocks the filesystem has allocated
-  std::uint64_t StoredBlocks = 0;  // distinct 4 KiB contents held in memory
-  std::uint64_t SleptNs = 0;       // time spent waiting for deadlines
-  std::uint64_t LateNs = 0;        // time replies came after their deadlines
+  std::uint64_t StoredBlocks = 0;  // distinct 4 KiB contents held in memory (past their stamps)
+  // A deduplicating drive: the 4 KiB blocks written whose content it did not hold yet (each
+  // took time); the other blocks written cost nothing.
+  std::uint64_t NewContentBlocks = 0;
+  std::uint64_t SleptNs = 0;  // time spent waiting for deadlines
+  std::uint64_t LateNs = 0;   // time replies came after their deadlines
 };
 
 using TStatsField = std::uint64_t TStats::*;
 
 // Every counter with its name, in the order of the record, for printing.
-const std::array<std::pair<const char*, TStatsField>, 29>& StatsFields();
+const std::array<std::pair<const char*, TStatsField>, 30>& StatsFields();
 
 // The daemon's side. Without a path the counters live in the daemon's memory only.
 class TStatsFile {
