@@ -29,10 +29,13 @@ double TailSpeed(const TWriteTimeline& Timeline) {
   return Timeline.Throughput(From, Count);
 }
 
-// The first write of the phase that begins at MiB.
+// The first write of the phase that begins at MiB; past the last write when none does.
 std::size_t FirstWriteAt(std::span<const TPhase> Phases, std::int64_t MiB) {
   const auto Phase = std::find_if(Phases.begin(), Phases.end(),
                                   [MiB](const TPhase& Each) { return Each.FromMiB == MiB; });
+  if (Phase == Phases.end()) {
+    return static_cast<std::size_t>(Phases.back().FirstWrite + Phases.back().WriteCount);
+  }
   return static_cast<std::size_t>(Phase->FirstWrite);
 }
 

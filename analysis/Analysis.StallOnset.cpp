@@ -35,6 +35,9 @@ std::vector<TPhase> CutAtStallOnset(std::span<const TWriteRecord> Writes,
   const auto Holder = std::find_if(Phases.begin(), Phases.end(), [&](const TPhase& Phase) {
     return static_cast<std::size_t>(Phase.FirstWrite + Phase.WriteCount) > Onset;
   });
+  if (Holder == Phases.end()) {
+    return Phases;
+  }
   const auto First = static_cast<std::size_t>(Holder->FirstWrite);
   const std::size_t End = First + static_cast<std::size_t>(Holder->WriteCount);
   const double CleanMiB = Timeline.MiBBefore(Onset) - Timeline.MiBBefore(First);
