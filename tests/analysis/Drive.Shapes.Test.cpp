@@ -79,7 +79,7 @@ void ExpectShape(const TDriveShape& Shape) {
 }
 
 TEST(DriveShapes, EachShapeReadsAsAReviewerReadsIt) {
-  for (std::uint32_t Seed = 1; Seed <= 3; ++Seed) {
+  for (std::uint32_t Seed = 1; Seed <= 5; ++Seed) {
     for (const TDriveShape& Shape : DriveShapes(Seed)) {
       SCOPED_TRACE(Shape.Name + ", seed " + std::to_string(Seed));
       ExpectShape(Shape);

@@ -231,13 +231,16 @@ inline TDriveShape SmrDisk(std::uint32_t Seed) {
   int Stalls = 0;
   double Longest = 0.0;
   std::vector<double> Gaps;
-  while (Make.Count() < 4000) {
+  // 125 GiB, so that the last 5 % holds some thirty bursts, as on a whole disk. Each band
+  // rewrite takes about as long as the space it frees takes to fill at 30 MiB/s.
+  while (Make.Count() < 16000) {
+    const int Burst = static_cast<int>(Make.Uniform(20, 40));
     const double StallSeconds =
-        std::round(Make.Uniform(160, 320) * (1.0 / 30 - 1.0 / 170) * 1000.0) / 1000.0;
+        std::round((Burst + 1) * 8.0 * (1.0 / 30 - 1.0 / 170) * Make.Uniform(0.9, 1.1) * 1000.0) /
+        1000.0;
     Make.Curve().Stall(StallSeconds);
     ++Stalls;
     Longest = std::max(Longest, StallSeconds);
-    const int Burst = static_cast<int>(Make.Uniform(20, 40));
     Make.Curve().Steady(Burst, 170, 0.08);
     Gaps.push_back((Burst + 1) * 8.0);
   }
