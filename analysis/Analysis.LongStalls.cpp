@@ -20,12 +20,25 @@ std::vector<std::size_t> WritesHeldOver(std::span<const TWriteRecord> Writes, do
   return Held;
 }
 
+double MedianHeldSeconds(std::span<const TWriteRecord> Writes) {
+  std::vector<double> Times;
+  Times.reserve(Writes.size());
+  for (const TWriteRecord& Write : Writes) {
+    Times.push_back(HeldSeconds(Write));
+  }
+  return NearestRankPercentiles(std::move(Times), {50.0}).front();
+}
+
 TLongStalls FindLongStalls(std::span<const TWriteRecord> Writes) {
   TLongStalls Stalls;
+  if (Writes.empty()) {
+    return Stalls;
+  }
   for (const TWriteRecord& Write : Writes) {
     Stalls.LongestSeconds = std::max(Stalls.LongestSeconds, HeldSeconds(Write));
   }
-  const std::vector<std::size_t> Held = WritesHeldOver(Writes, LongStallSeconds);
+  const std::vector<std::size_t> Held = WritesHeldOver(
+      Writes, std::max(LongStallSeconds, LongStallOverMedian * MedianHeldSeconds(Writes)));
   Stalls.Count = static_cast<std::int32_t>(Held.size());
   if (Held.size() >= 3) {
     std::vector<double> Gaps;

@@ -7,9 +7,11 @@
 
 #include "analysis/Analysis.Write.h"
 
-// A write held up for more than a second, its close's wait counted: what a reviewer calls a
-// stall on the chart, whatever the drive's usual speed.
+// A write held up for more than a second, its close's wait counted, and more than twice as long
+// as the pass's median write: what a reviewer calls a stall on the chart. A slow stick whose
+// every 8 MiB write takes 1.6 s does not stall at each of them.
 inline constexpr double LongStallSeconds = 1.0;
+inline constexpr double LongStallOverMedian = 2.0;
 
 // The stalls of a pass: how many, the longest, and how often they came.
 struct TLongStalls {
@@ -26,5 +28,8 @@ double HeldSeconds(const TWriteRecord& Write);
 
 // Indexes of the writes held up for more than MinSeconds, in order.
 std::vector<std::size_t> WritesHeldOver(std::span<const TWriteRecord> Writes, double MinSeconds);
+
+// The median of the writes' held times; Writes must not be empty.
+double MedianHeldSeconds(std::span<const TWriteRecord> Writes);
 
 TLongStalls FindLongStalls(std::span<const TWriteRecord> Writes);

@@ -4,7 +4,6 @@
 
 #include "analysis/Analysis.Cache.h"
 #include "analysis/Analysis.LongStalls.h"
-#include "analysis/Analysis.Percentiles.h"
 #include "analysis/Analysis.Stalls.h"
 
 namespace {
@@ -20,14 +19,8 @@ std::vector<TPhase> CutAtStallOnset(std::span<const TWriteRecord> Writes,
   if (Writes.empty()) {
     return Phases;
   }
-  std::vector<double> Times;
-  Times.reserve(Writes.size());
-  for (const TWriteRecord& Write : Writes) {
-    Times.push_back(HeldSeconds(Write));
-  }
-  const double Median = NearestRankPercentiles(std::move(Times), {50.0}).front();
-  const std::vector<std::size_t> Stalls =
-      WritesHeldOver(Writes, std::max(LongStallSeconds, SlowWriteFactor * Median));
+  const std::vector<std::size_t> Stalls = WritesHeldOver(
+      Writes, std::max(LongStallSeconds, SlowWriteFactor * MedianHeldSeconds(Writes)));
   if (Stalls.size() < MinRecurringStalls) {
     return Phases;
   }
