@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/Analysis.Cache.h"
+#include "analysis/Analysis.Percentiles.h"
 
 namespace {
 
@@ -19,6 +20,26 @@ std::optional<float> TemperatureAt(std::span<const TWriteRecord> Writes, std::si
     }
   }
   return std::nullopt;
+}
+
+// The median of the temperatures over the writes [From, To), each write carrying the last read.
+std::optional<float> MedianTemperature(std::span<const TWriteRecord> Writes, std::size_t From,
+                                       std::size_t To) {
+  std::optional<float> Last = TemperatureAt(Writes, From);
+  std::vector<float> Values;
+  Values.reserve(To - From);
+  for (std::size_t Index = From; Index < To; ++Index) {
+    if (Known(Writes[Index].TemperatureInC)) {
+      Last = Writes[Index].TemperatureInC;
+    }
+    if (Last) {
+      Values.push_back(*Last);
+    }
+  }
+  if (Values.empty()) {
+    return std::nullopt;
+  }
+  return NearestRankPercentiles(std::move(Values), {50.0}).front();
 }
 
 }  // namespace
@@ -44,9 +65,15 @@ std::optional<THeat> FindHeat(std::span<const TWriteRecord> Writes,
     return Heat;
   }
   for (const std::size_t Drop : DropPhases(Phases)) {
-    const std::optional<float> Temperature =
-        TemperatureAt(Writes, static_cast<std::size_t>(Phases[Drop].FirstWrite));
-    if (Temperature && *Temperature >= Heat->MaxInC - AtMaxWithinC) {
+    const TPhase& Slower = Phases[Drop];
+    const auto From = static_cast<std::size_t>(Slower.FirstWrite);
+    const std::optional<float> Temperature = TemperatureAt(Writes, From);
+    if (!Temperature || *Temperature < Heat->MaxInC - ThrottleLimitWithinC) {
+      continue;
+    }
+    const std::optional<float> After =
+        MedianTemperature(Writes, From, From + static_cast<std::size_t>(Slower.WriteCount));
+    if (After && *After >= *Temperature - CoolingC) {
       Heat->ThrottleAtMiB = Phases[Drop].FromMiB;
       break;
     }

@@ -1,6 +1,9 @@
 #include "analysis/Analysis.Pass.h"
 
+#include <algorithm>
+
 #include "analysis/Analysis.Percentiles.h"
+#include "analysis/Analysis.StallOnset.h"
 #include "analysis/Analysis.Timeline.h"
 
 namespace {
@@ -13,6 +16,27 @@ TSpeedPercentiles SpeedPercentiles(std::span<const TWriteRecord> Writes) {
   }
   const auto Values = NearestRankPercentiles(std::move(Speeds), {1.0, 5.0, 50.0, 95.0});
   return {Values[0], Values[1], Values[2], Values[3]};
+}
+
+// MiB/s over the fewest last writes that hold LastShare of the pass's MiB.
+double TailSpeed(const TWriteTimeline& Timeline) {
+  const std::size_t Count = Timeline.Count();
+  const double TailFrom = (1.0 - LastShare) * Timeline.MiBBefore(Count);
+  std::size_t From = Count - 1;
+  while (From > 0 && Timeline.MiBBefore(From) > TailFrom) {
+    --From;
+  }
+  return Timeline.Throughput(From, Count);
+}
+
+// The first write of the phase that begins at MiB; past the last write when none does.
+std::size_t FirstWriteAt(std::span<const TPhase> Phases, std::int64_t MiB) {
+  const auto Phase = std::find_if(Phases.begin(), Phases.end(),
+                                  [MiB](const TPhase& Each) { return Each.FromMiB == MiB; });
+  if (Phase == Phases.end()) {
+    return static_cast<std::size_t>(Phases.back().FirstWrite + Phases.back().WriteCount);
+  }
+  return static_cast<std::size_t>(Phase->FirstWrite);
 }
 
 }  // namespace
@@ -46,14 +70,23 @@ TPassAnalysis AnalysePass(std::span<const TWriteRecord> Writes, bool Buffered,
     return Analysis;
   }
   TPassFigures& Figures = Analysis.Figures.emplace();
-  Figures.Phases = Rest ? FindPhasesAroundRest(Writes, *Rest) : FindPhases(Writes, Timeline);
-  (Buffered ? Figures.Memory : Figures.Cache) = FindCache(Figures.Phases, Timeline);
-  Figures.LastSpeed = Figures.Phases.back().Speed;
+  Figures.Phases = Rest ? FindPhasesAroundRest(Writes, *Rest)
+                        : CutAtStallOnset(Writes, Timeline, FindPhases(Writes, Timeline));
+  Figures.SlowStart = FindSlowStart(Figures.Phases);
+  Figures.Heat = FindHeat(Writes, Figures.Phases);
+  const std::optional<std::int64_t> Throttle =
+      Figures.Heat ? Figures.Heat->ThrottleAtMiB : std::nullopt;
+  (Buffered ? Figures.Memory : Figures.Cache) = FindCache(Figures.Phases, Timeline, Throttle);
+  if (Figures.Cache) {
+    Figures.Bursts = FindBursts(Timeline, FirstWriteAt(Figures.Phases, Figures.Cache->SizeInMiB),
+                                Figures.Cache->InCacheSpeed);
+  }
+  Figures.LastSpeed = TailSpeed(Timeline);
   Figures.Speeds = SpeedPercentiles(Writes);
   Figures.Slowest1s = SlowestWindow(Timeline, 1.0);
   Figures.Slowest10s = SlowestWindow(Timeline, 10.0);
   Figures.Stalls = FindStalls(Writes);
-  Figures.Heat = FindHeat(Writes, Figures.Phases);
+  Figures.LongStalls = FindLongStalls(Writes);
   Figures.Timeline = ThroughputTimeline(Timeline, Rest);
   return Analysis;
 }

@@ -5,8 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "analysis/Analysis.Bursts.h"
 #include "analysis/Analysis.Cache.h"
 #include "analysis/Analysis.Heat.h"
+#include "analysis/Analysis.LongStalls.h"
 #include "analysis/Analysis.Phases.h"
 #include "analysis/Analysis.Recovery.h"
 #include "analysis/Analysis.Stalls.h"
@@ -16,6 +18,10 @@
 // A pass of fewer than 12 writes (96 MiB) cannot show a drop that noise would not: the
 // smallest cache found is 32 MiB (4 writes), and the slower writes after it must last 8.
 inline constexpr std::int32_t MinWritesToJudge = 12;
+
+// The final speed is the throughput over the last 5 % of the pass's MiB: what the drive
+// sustains at the end, however its last phase happens to begin or end (a short burst last).
+inline constexpr double LastShare = 0.05;
 
 // Nearest-rank percentiles of the writes' whole MiB/s.
 struct TSpeedPercentiles {
@@ -29,16 +35,19 @@ struct TSpeedPercentiles {
 
 // What a pass long enough to judge shows.
 struct TPassFigures {
-  std::vector<TPhase> Phases;          // in order, covering every write
-  std::optional<TCacheFigures> Cache;  // none without a lasting drop, and none when buffered
+  std::vector<TPhase> Phases;           // in order, covering every write
+  std::optional<TSlowStart> SlowStart;  // the first phase, when the drive started slowly
+  std::optional<TCacheFigures> Cache;   // none without a lasting drop, and none when buffered
   // Buffered: the drop the curve shows where the system's memory for unwritten data ran full,
   // which is no cache of the drive's; none without such a drop, and none unbuffered.
   std::optional<TCacheFigures> Memory;
-  double LastSpeed = 0.0;  // MiB/s of the last phase: where the drive ends up
+  double LastSpeed = 0.0;  // MiB/s over the last LastShare of the MiB: where the drive ends up
+  std::optional<TBurstPattern> Bursts;  // after the cache, when bursts recur
   TSpeedPercentiles Speeds;
   std::optional<TSlowestWindow> Slowest1s;   // none when the writes took less than 1 s
   std::optional<TSlowestWindow> Slowest10s;  // none when they took less than 10 s
   TStalls Stalls;
+  TLongStalls LongStalls;
   std::optional<THeat> Heat;  // none when no temperature was read
   TThroughputTimeline Timeline;
 

@@ -1,6 +1,8 @@
 // The analysis of a pass and the per-write CSV: a 500,000-write pass (a 4 TB drive written
-// 8 MiB at a time) analysed at its end, and the CSV line the presenter appends after each write.
+// 8 MiB at a time) and a 1,000,000-write one (8 TB) analysed at their end, the analysis's peak
+// memory, and the CSV line the presenter appends after each write.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "analysis/Analysis.Pass.h"
 #include "bench/Bench.RealisticPass.h"
+#include "bench/Bench.Rig.h"
 #include "results/Writes.Csv.h"
 #include "results/Writes.CsvFile.h"
 
@@ -24,7 +27,42 @@ void BM_AnalysePass(benchmark::State& State) {
   State.counters["cache_MiB"] =
       Analysis.Figures->Cache ? static_cast<double>(Analysis.Figures->Cache->SizeInMiB) : -1;
 }
-BENCHMARK(BM_AnalysePass)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysePass)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// Peak memory of the analysis of a pass, beyond the pass's writes (40 bytes each), measured in
+// a fresh process each time: memory that an earlier analysis freed would hide the next one's.
+void BM_AnalysePassPeakMemory(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  double AnalysisMiB = 0.0;
+  for (auto _ : State) {
+    AnalysisMiB = BenchRig::InChildProcess([Count] {
+      const std::vector<TWriteRecord> Writes = RealisticPass(Count);
+      // What building the pass freed goes back to the system, so the analysis cannot reuse it
+      // unseen.
+      malloc_trim(0);
+      const std::int64_t Before = BenchRig::ResidentBytes();
+      if (!BenchRig::ResetPeakResident()) {
+        return -1.0;
+      }
+      const TPassAnalysis Analysis = AnalysePass(Writes);
+      benchmark::DoNotOptimize(Analysis);
+      return static_cast<double>(BenchRig::PeakResidentBytes() - Before) / BenchRig::MiB;
+    });
+    if (AnalysisMiB < 0) {
+      State.SkipWithError("the measurement failed");
+      return;
+    }
+  }
+  State.counters["analysis_MiB"] = AnalysisMiB;
+  State.counters["writes_MiB"] =
+      static_cast<double>(Count) * sizeof(TWriteRecord) / static_cast<double>(BenchRig::MiB);
+}
+BENCHMARK(BM_AnalysePassPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The phases alone, the costliest figure.
 void BM_FindPhases(benchmark::State& State) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "results/Analysis.Answer.h"
+#include "results/Figure.Text.h"
 #include "text/Number.Text.h"
 #include "text/Report.Rule.h"
 #include "text/Text.Catalogue.h"
@@ -10,22 +12,6 @@ namespace {
 
 std::string Whole(double Value) {
   return std::to_string(static_cast<long long>(RoundHalfEven(Value)));
-}
-
-// Whole MiB/s, with one decimal below 10 MiB/s, where a whole number would jump between 3 and 4.
-std::string SpeedText(double MiBPerSecond, const std::string& Separator) {
-  if (MiBPerSecond < 9.95) {
-    return FormatFixed(MiBPerSecond, 1, Separator) + "MiB/s";
-  }
-  return Whole(MiBPerSecond) + "MiB/s";
-}
-
-// Whole MiB below a GiB, GiB with one decimal from there, as the progress label counts.
-std::string SizeText(double MiB, const std::string& Separator) {
-  if (MiB < 1024.0) {
-    return Whole(MiB) + "MiB";
-  }
-  return FormatFixed(MiB / 1024.0, 1, Separator) + "GiB";
 }
 
 std::string AtText(double MiB, const std::string& Separator) {
@@ -59,6 +45,22 @@ void AddCache(std::vector<std::string>& Lines, const TPassFigures& Figures,
   // The drive ends elsewhere than right after its cache only when a later phase follows.
   if (Figures.Phases.back().FromMiB != Cache.SizeInMiB) {
     Lines.push_back(Localized("최종 속도 : {0}", SpeedText(Figures.LastSpeed, Separator)));
+  }
+  if (Figures.Bursts) {
+    const TBurstPattern& Bursts = *Figures.Bursts;
+    Lines.push_back(Localized("반복되는 빠른 구간 : {0}마다 {1} ({2}번, {3})",
+                              SizeText(Bursts.PeriodMiB, Separator),
+                              SizeText(Bursts.BurstMiB, Separator), std::to_string(Bursts.Count),
+                              SpeedText(Bursts.Speed, Separator)));
+  }
+}
+
+void AddSlowStart(std::vector<std::string>& Lines, const TPassFigures& Figures,
+                  const std::string& Separator) {
+  if (Figures.SlowStart) {
+    Lines.push_back(Localized("느린 시작 : {0}까지 {1}",
+                              SizeText(static_cast<double>(Figures.SlowStart->ToMiB), Separator),
+                              SpeedText(Figures.SlowStart->Speed, Separator)));
   }
 }
 
@@ -115,6 +117,23 @@ void AddStalls(std::vector<std::string>& Lines, const TStalls& Stalls,
   }
 }
 
+// Stalls of over a second, their close's wait counted: how many, the longest, how often.
+void AddLongStalls(std::vector<std::string>& Lines, const TLongStalls& Stalls,
+                   const std::string& Separator) {
+  if (Stalls.Count == 0) {
+    return;
+  }
+  const std::string Count = std::to_string(Stalls.Count);
+  if (Stalls.EveryMiB) {
+    Lines.push_back(Localized("1초 넘는 멈춤 : {0}번, 최장 {1}, {2}마다", Count,
+                              DurationText(Stalls.LongestSeconds, Separator),
+                              SizeText(*Stalls.EveryMiB, Separator)));
+  } else {
+    Lines.push_back(Localized("1초 넘는 멈춤 : {0}번, 최장 {1}", Count,
+                              DurationText(Stalls.LongestSeconds, Separator)));
+  }
+}
+
 void AddHeat(std::vector<std::string>& Lines, const TPassFigures& Figures,
              const std::string& Separator) {
   if (!Figures.Heat) {
@@ -167,6 +186,7 @@ std::vector<std::string> AnalysisReportLines(const TPassAnalysis& Analysis,
   const TPassFigures& Figures = *Analysis.Figures;
   std::vector<std::string> Lines{Localized("- 쓰기 분석 -")};
   AddThroughput(Lines, Analysis, DecimalSeparator);
+  AddSlowStart(Lines, Figures, DecimalSeparator);
   if (Analysis.Buffered) {
     AddBuffered(Lines, Analysis, DecimalSeparator);
   } else {
@@ -181,7 +201,9 @@ std::vector<std::string> AnalysisReportLines(const TPassAnalysis& Analysis,
              Localized("최저 10초 평균 속도 : 없음 (쓰기 시간 10초 미만)"),
              "최저 10초 평균 속도 : {0} ({1})", DecimalSeparator);
   AddStalls(Lines, Figures.Stalls, DecimalSeparator);
+  AddLongStalls(Lines, Figures.LongStalls, DecimalSeparator);
   AddHeat(Lines, Figures, DecimalSeparator);
+  Lines.push_back(Localized("한 줄 요약 : {0}", *ReviewerAnswer(Analysis, DecimalSeparator)));
   Lines.push_back(RuleLine);
   return Lines;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "results/Analysis.Answer.h"
 #include "results/Json.Figure.h"
 
 using nlohmann::json;
@@ -76,6 +77,42 @@ THeat HeatFromJson(const json& Object) {
   return Heat;
 }
 
+json SlowStartToJson(const TSlowStart& Start) {
+  return {{"to_mib", Start.ToMiB}, {"mib_s", Start.Speed}};
+}
+
+TSlowStart SlowStartFromJson(const json& Object) {
+  return {Figure<std::int64_t>(Object, "to_mib"), Figure<double>(Object, "mib_s")};
+}
+
+json BurstsToJson(const TBurstPattern& Bursts) {
+  return {{"count", Bursts.Count},
+          {"period_mib", Bursts.PeriodMiB},
+          {"burst_mib", Bursts.BurstMiB},
+          {"mib_s", Bursts.Speed}};
+}
+
+TBurstPattern BurstsFromJson(const json& Object) {
+  return {Figure<std::int32_t>(Object, "count"), Figure<double>(Object, "period_mib"),
+          Figure<double>(Object, "burst_mib"), Figure<double>(Object, "mib_s")};
+}
+
+json LongStallsToJson(const TLongStalls& Stalls) {
+  return {{"over_s", LongStallSeconds},
+          {"count", Stalls.Count},
+          {"longest_s", Stalls.LongestSeconds},
+          {"every_mib", OrNull(Stalls.EveryMiB, [](double MiB) { return json(MiB); })}};
+}
+
+TLongStalls LongStallsFromJson(const json& Object) {
+  TLongStalls Stalls;
+  Stalls.Count = Figure<std::int32_t>(Object, "count");
+  Stalls.LongestSeconds = Figure<double>(Object, "longest_s");
+  Stalls.EveryMiB = Optional<double>(
+      Object.at("every_mib"), [](const json& MiB) { return FigureOf<double>(MiB, "every_mib"); });
+  return Stalls;
+}
+
 void FiguresToJson(const TPassFigures& Figures, json& Object) {
   const auto& Cache = Figures.Cache;
   Object["cache_mib"] = OrNull(Cache, [](const TCacheFigures& C) { return json(C.SizeInMiB); });
@@ -90,6 +127,8 @@ void FiguresToJson(const TPassFigures& Figures, json& Object) {
   Object["after_memory_mib_s"] =
       OrNull(Memory, [](const TCacheFigures& C) { return json(C.PostCacheSpeed); });
   Object["last_mib_s"] = Figures.LastSpeed;
+  Object["slow_start"] = OrNull(Figures.SlowStart, SlowStartToJson);
+  Object["bursts"] = OrNull(Figures.Bursts, BurstsToJson);
   for (const TPhase& Phase : Figures.Phases) {
     Object["phases"].push_back(PhaseToJson(Phase));
   }
@@ -105,6 +144,7 @@ void FiguresToJson(const TPassFigures& Figures, json& Object) {
                            {"first", OrNull(Stalls.FirstSlowWrite, WriteToJson)}};
   Object["write_seconds_percentiles"] = {
       {"p50", Stalls.Times.P50}, {"p99", Stalls.Times.P99}, {"max", Stalls.Times.Max}};
+  Object["stalls_over_1s"] = LongStallsToJson(Figures.LongStalls);
   Object["temperature_c"] = OrNull(Figures.Heat, HeatToJson);
   Object["throughput_per_second_mib_s"] = Figures.Timeline.PerSecond;
   Object["throughput_per_percent_mib_s"] = Figures.Timeline.PerPercent;
@@ -145,6 +185,12 @@ TPassFigures FiguresFromJson(const json& Object) {
                                    Figure<double>(Object, "after_memory_mib_s")};
   }
   Figures.LastSpeed = Figure<double>(Object, "last_mib_s");
+  // Files from before slow starts, bursts and stalls over a second were told have none.
+  Figures.SlowStart = Optional<TSlowStart>(Object.value("slow_start", json()), SlowStartFromJson);
+  Figures.Bursts = Optional<TBurstPattern>(Object.value("bursts", json()), BurstsFromJson);
+  if (Object.contains("stalls_over_1s")) {
+    Figures.LongStalls = LongStallsFromJson(Object.at("stalls_over_1s"));
+  }
   const json& Speeds = Object.at("speed_percentiles_mib_s");
   Figures.Speeds = {Figure<std::int32_t>(Speeds, "p1"), Figure<std::int32_t>(Speeds, "p5"),
                     Figure<std::int32_t>(Speeds, "p50"), Figure<std::int32_t>(Speeds, "p95")};
@@ -176,7 +222,9 @@ json AnalysisToJson(const TPassAnalysis& Analysis) {
                  {"buffered", Analysis.Buffered},
                  {"drive_mib_s", OrNull(Analysis.DriveSpeed, [](double S) { return json(S); })},
                  {"phases", json::array()},
-                 {"recovery", OrNull(Analysis.Recovery, RecoveryToJson)}};
+                 {"recovery", OrNull(Analysis.Recovery, RecoveryToJson)},
+                 {"answer", OrNull(ReviewerAnswer(Analysis, "."),
+                                   [](const std::string& Text) { return json(Text); })}};
   if (Analysis.Figures) {
     FiguresToJson(*Analysis.Figures, Object);
     return Object;
@@ -185,7 +233,8 @@ json AnalysisToJson(const TPassAnalysis& Analysis) {
        {"cache_mib", "in_cache_mib_s", "post_cache_mib_s", "memory_mib", "memory_mib_s",
         "after_memory_mib_s", "last_mib_s", "speed_percentiles_mib_s", "slowest_1s", "slowest_10s",
         "longest_write", "slow_writes", "write_seconds_percentiles", "temperature_c",
-        "throughput_per_second_mib_s", "throughput_per_percent_mib_s"}) {
+        "throughput_per_second_mib_s", "throughput_per_percent_mib_s", "slow_start", "bursts",
+        "stalls_over_1s"}) {
     Object[Key] = nullptr;
   }
   return Object;

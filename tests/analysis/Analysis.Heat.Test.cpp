@@ -42,6 +42,13 @@ TEST(Heat, DropThatBeganAtTheHottestPointIsThrottling) {
       // Still climbing when the speed dropped, 80 only at the end: the cache, not the heat.
       {"still rising at the drop", [](int Index) { return 40.0F + 40.0F * Index / 799; }, 40, 80,
        80, 800 * 8, std::nullopt},
+      // At its hottest when the speed dropped, then cooling by 15 degrees: the cache's writes
+      // warmed it and the slower ones let it cool, so the cache ran out.
+      {"cooling after the drop",
+       [](int Index) {
+         return Index < 400 ? 40.0F + 30.0F * Index / 399 : 70.0F - (Index - 400) / 25.0F;
+       },
+       40, 70, 70.0F - 399 / 25.0F, 400 * 8, std::nullopt},
       // Hot all along, without warming: nothing to blame on heat.
       {"hot but flat", [](int) { return 68.0F; }, 68, 68, 68, 8, std::nullopt},
       // Read every 30th write only: the drop's first write carries the last value read, 70.

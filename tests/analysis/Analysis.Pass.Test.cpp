@@ -38,7 +38,7 @@ TEST(PassAnalysis, PassWithACacheStallsAndHeat) {
   // The stalls count in the speed after the cache: 1,535 writes at 200 MiB/s and 3.2 s.
   EXPECT_NEAR(Figures.Cache->PostCacheSpeed,
               1537 * 8 / (1535 * 8 / 200.0 * TCurve::HarmonicShare35 + 3.2), 0.03 * 200);
-  EXPECT_EQ(Figures.LastSpeed, Figures.Phases.back().Speed);
+  // The last 5 % of the MiB lie in the last phase: its level.
   EXPECT_NEAR(Figures.LastSpeed, 120 / TCurve::HarmonicShare35, 0.03 * 120);
 
   EXPECT_LT(Figures.Speeds.P1, Figures.Speeds.P5);

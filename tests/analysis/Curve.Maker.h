@@ -61,6 +61,12 @@ class TCurve {
     return *this;
   }
 
+  // The temperature read with the last write.
+  TCurve& Temperature(float Celsius) {
+    FWrites.back().TemperatureInC = Celsius;
+    return *this;
+  }
+
   const std::vector<TWriteRecord>& Writes() const { return FWrites; }
   operator const std::vector<TWriteRecord>&() const { return FWrites; }
 

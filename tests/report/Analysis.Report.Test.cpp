@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ TPassAnalysis PassWithCache() {
   Figures.Stalls.Longest = {512, 4104, 2.0};
   Figures.Stalls.SlowWriteCount = 3;
   Figures.Stalls.FirstSlowWrite = TWritePosition{512, 4104, 2.0};
+  Figures.LongStalls = {1, 2.0, std::nullopt};
   Figures.Heat = THeat{35.0F, 72.4F, 71.6F, 16392, std::int64_t{16392}};
   return Analysis;
 }
@@ -55,8 +57,10 @@ TEST(AnalysisReport, PassWithACacheAndHeat) {
       "최저 10초 평균 속도 : 97MiB/s (15.9GiB 지점)",
       "최장 지연 : 2.00초 (4.0GiB 지점)",
       "느린 쓰기 (중앙값의 10배 초과) : 3회 (처음 4.0GiB 지점)",
+      "1초 넘는 멈춤 : 1번, 최장 2.00초",
       "온도 : 시작 35°C, 최고 72°C, 종료 72°C",
       "- 최고 온도에서 속도가 떨어졌습니다 (16.0GiB 지점) : 발열로 인한 속도 제한으로 보입니다 -",
+      "한 줄 요약 : 캐시 4.0GiB (1447MiB/s), 이후 183MiB/s; 1초 넘는 멈춤 1번",
       Rule,
   };
   EXPECT_EQ(AnalysisReportLines(PassWithCache(), "."), Expected);
@@ -76,9 +80,11 @@ TEST(AnalysisReport, PassWithACacheAndHeatInEnglish) {
       "Slowest 10s average speed : 97MiB/s (at 15.9GiB)",
       "Longest stall : 2.00s (at 4.0GiB)",
       "Slow writes (over 10 times the median) : 3 (first at 4.0GiB)",
+      "Stalls over 1s : 1, the longest 2.00s",
       "Temperature : start 35°C, highest 72°C, end 72°C",
       "- The speed dropped at the highest temperature (at 16.0GiB) : it looks like thermal "
       "throttling -",
+      "In one line : cache 4.0GiB at 1447MiB/s, then 183MiB/s; 1 stalls over 1 s",
       Rule,
   };
   const std::vector<std::string> Lines = AnalysisReportLines(PassWithCache(), ".");
@@ -146,6 +152,7 @@ TEST(AnalysisReport, VariantsOfEachLine) {
   Figures.Stalls.Longest = {20, 168, 0.04325};
   Figures.Stalls.SlowWriteCount = 0;
   Figures.Stalls.FirstSlowWrite.reset();
+  Figures.LongStalls = {0, 0.04325, std::nullopt};
   Figures.Slowest10s.reset();
   // A slow drive's throughput with one decimal; a close that waited under a second.
   Analysis.Throughput = 3.46;
@@ -164,6 +171,7 @@ TEST(AnalysisReport, VariantsOfEachLine) {
       "온도 : 시작 35°C, 최고 72°C, 종료 72°C",
       "- 캐시 이후의 속도 하락이 최고 온도에서 시작되었습니다 (4.0GiB 지점) : 캐시 소진이 아니라 "
       "발열 제한일 수 있습니다 -",
+      "한 줄 요약 : 캐시 4.0GiB (1447MiB/s), 이후 183MiB/s; 1초 넘는 멈춤 0번",
       Rule,
   };
   EXPECT_EQ(AnalysisReportLines(Analysis, "."), Expected);
@@ -172,11 +180,42 @@ TEST(AnalysisReport, VariantsOfEachLine) {
   Figures.Cache.reset();
   Figures.Heat.reset();
   const std::vector<std::string> Lines = AnalysisReportLines(Analysis, ".");
-  ASSERT_EQ(Lines.size(), 10U);
+  ASSERT_EQ(Lines.size(), 11U);
   EXPECT_EQ(Lines[3], "캐시 크기 : 없음");
   EXPECT_EQ(Lines[4], "최종 속도 : 112MiB/s");
   EXPECT_EQ(Lines[5], "최저 1초 평균 속도 : 4.0MiB/s (1000MiB 지점)");
+  EXPECT_EQ(Lines[9], "한 줄 요약 : 캐시 없음, 3.5MiB/s; 1초 넘는 멈춤 0번");
   EXPECT_EQ(Lines.back(), Rule);
+}
+
+// A slow start before the cache, bursts that recur after it, and stalls over a second with
+// their spacing: each its own line, in both languages.
+TEST(AnalysisReport, SlowStartBurstsAndStallsOverASecond) {
+  TPassAnalysis Analysis = PassWithCache();
+  TPassFigures& Figures = *Analysis.Figures;
+  Figures.SlowStart = TSlowStart{320, 480.4};
+  Figures.Bursts = TBurstPattern{10, 10800.0, 1200.0, 1478.6};
+  Figures.LongStalls = {129, 8.759, 248.0};
+  const auto Has = [](const std::vector<std::string>& Lines, const std::string& Line) {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+  };
+  std::vector<std::string> Lines = AnalysisReportLines(Analysis, ".");
+  EXPECT_EQ(Lines[3], "느린 시작 : 320MiB까지 480MiB/s");
+  EXPECT_TRUE(Has(Lines, "반복되는 빠른 구간 : 10.5GiB마다 1.2GiB (10번, 1479MiB/s)"));
+  EXPECT_TRUE(Has(Lines, "1초 넘는 멈춤 : 129번, 최장 8.76초, 248MiB마다"));
+  EXPECT_EQ(Lines[Lines.size() - 2],
+            "한 줄 요약 : 캐시 4.0GiB (1447MiB/s), 이후 183MiB/s; 1초 넘는 멈춤 129번");
+  ASSERT_TRUE(SetTextLanguage("en"));
+  Lines = AnalysisReportLines(Analysis, ".");
+  Analysis.Buffered = true;
+  Analysis.DriveSpeed = 150.2;
+  const std::vector<std::string> Buffered = AnalysisReportLines(Analysis, ".");
+  SetTextLanguage("ko");
+  EXPECT_EQ(Lines[3], "Slow start : up to 320MiB at 480MiB/s");
+  EXPECT_TRUE(Has(Lines, "Repeating bursts : 1.2GiB every 10.5GiB (10 of them, 1479MiB/s)"));
+  EXPECT_TRUE(Has(Lines, "Stalls over 1s : 129, the longest 8.76s, every 248MiB"));
+  EXPECT_EQ(Buffered[Buffered.size() - 2],
+            "In one line : through the system's memory, the drive 150MiB/s; 129 stalls over 1 s");
 }
 
 // Through the system's cache the drop on the curve is the memory's, not the drive's: no cache

@@ -30,12 +30,14 @@ TEST(AnalysisJson, KeysUnitsAndNulls) {
   Figures.Stalls.FirstSlowWrite = TWritePosition{512, 4104, 2.0};
   Figures.Stalls.Times = {0.04, 0.0625, 2.0};
   Figures.Timeline = {{1446.5, 4.0}, {1446.5, 183.25}};
+  Figures.LongStalls = {1, 2.0, std::nullopt};
   const json Expected = json::parse(R"({
     "too_short": false, "write_count": 2560, "written_mib": 20480, "write_seconds": 75.5,
     "close_seconds": 4.5, "throughput_mib_s": 256.0, "buffered": false, "drive_mib_s": null,
     "recovery": null, "cache_mib": 4096, "in_cache_mib_s": 1446.5, "post_cache_mib_s": 183.25,
     "memory_mib": null, "memory_mib_s": null, "after_memory_mib_s": null,
-    "last_mib_s": 183.25,
+    "last_mib_s": 183.25, "slow_start": null, "bursts": null,
+    "answer": "캐시 4.0GiB (1446MiB/s), 이후 183MiB/s; 1초 넘는 멈춤 1번",
     "phases": [
       {"first_write": 0, "write_count": 512, "from_mib": 0, "to_mib": 4096,
        "mean_mib_s": 1446.5, "median_mib_s": 1502.0},
@@ -48,12 +50,49 @@ TEST(AnalysisJson, KeysUnitsAndNulls) {
     "slow_writes": {"over_median_times": 10.0, "count": 1,
                     "first": {"index": 512, "at_mib": 4104, "seconds": 2.0}},
     "write_seconds_percentiles": {"p50": 0.04, "p99": 0.0625, "max": 2.0},
+    "stalls_over_1s": {"over_s": 1.0, "count": 1, "longest_s": 2.0, "every_mib": null},
     "temperature_c": null,
     "throughput_per_second_mib_s": [1446.5, 4.0],
     "throughput_per_percent_mib_s": [1446.5, 183.25]
   })");
   EXPECT_EQ(AnalysisToJson(Analysis), Expected) << AnalysisToJson(Analysis).dump(2);
   EXPECT_EQ(AnalysisFromJson(Expected), Analysis);
+}
+
+// A slow start, a burst pattern and the stalls' spacing read back; a file from before them
+// reads as none, and its answer is left to the figures.
+TEST(AnalysisJson, SlowStartBurstsAndStallsReadBackAndOlderFilesLackThem) {
+  const std::vector<TWriteRecord> Writes = TCurve(3)
+                                               .Steady(40, 300, 0.1)
+                                               .Steady(400, 900, 0.1)
+                                               .Steady(300, 90, 0.1)
+                                               .Steady(30, 900, 0.1)
+                                               .Steady(300, 90, 0.1)
+                                               .Steady(30, 900, 0.1)
+                                               .Steady(300, 90, 0.1)
+                                               .Steady(30, 900, 0.1)
+                                               .Stall(1.5)
+                                               .Steady(20, 90)
+                                               .Stall(2.5)
+                                               .Steady(20, 90)
+                                               .Stall(1.25);
+  TPassAnalysis Analysis = AnalysePass(Writes);
+  ASSERT_FALSE(Analysis.TooShort());
+  const TPassFigures& Figures = *Analysis.Figures;
+  ASSERT_TRUE(Figures.SlowStart && Figures.Bursts && Figures.LongStalls.EveryMiB);
+  const json Object = json::parse(AnalysisToJson(Analysis).dump());
+  EXPECT_EQ(AnalysisFromJson(Object), Analysis);
+  EXPECT_EQ(Object.at("answer"), "캐시 3.4GiB (897MiB/s), 이후 90MiB/s; 1초 넘는 멈춤 3번");
+
+  json Old = Object;
+  for (const char* Key : {"slow_start", "bursts", "stalls_over_1s", "answer"}) {
+    Old.erase(Key);
+  }
+  TPassAnalysis Older = Analysis;
+  Older.Figures->SlowStart.reset();
+  Older.Figures->Bursts.reset();
+  Older.Figures->LongStalls = {};
+  EXPECT_EQ(AnalysisFromJson(Old), Older);
 }
 
 TEST(AnalysisJson, RealAnalysisReadsBackToTheBitThroughText) {
