@@ -115,6 +115,10 @@ TOutputFailed TRunOutputs::AppendRest(std::int32_t Pass, const TRestPoint& Rest)
   return FCsv.File ? FCsv.Check(FCsv.File->AppendRest(Pass, Rest)) : std::nullopt;
 }
 
+TOutputFailed TRunOutputs::AppendAnswer(std::int32_t Pass, const std::string& Answer) {
+  return FCsv.File ? FCsv.Check(FCsv.File->AppendAnswer(Pass, Answer)) : std::nullopt;
+}
+
 TOutputFailed TRunOutputs::AppendRead(std::int32_t Pass, const TWriteRecord& Read) {
   return FCsv.File ? FCsv.Check(FCsv.File->AppendRead(Pass, Read)) : std::nullopt;
 }

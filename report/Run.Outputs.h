@@ -72,6 +72,7 @@ class TRunOutputs {
   [[nodiscard]] TOutputFailed AppendClose(std::int32_t Pass, const TWriteRecord& Write,
                                           double Seconds);
   [[nodiscard]] TOutputFailed AppendRest(std::int32_t Pass, const TRestPoint& Rest);
+  [[nodiscard]] TOutputFailed AppendAnswer(std::int32_t Pass, const std::string& Answer);
   [[nodiscard]] TOutputFailed AppendRead(std::int32_t Pass, const TWriteRecord& Read);
   [[nodiscard]] TOutputFailed AppendTimeline(std::int32_t Pass,
                                              const std::vector<double>& PerSecond,

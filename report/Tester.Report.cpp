@@ -7,6 +7,7 @@
 #include "report/Analysis.Report.h"
 #include "report/Pass.Table.h"
 #include "report/Tester.ToView.h"
+#include "results/Analysis.Answer.h"
 #include "results/Chart.Phases.h"
 #include "results/Writes.CsvSettings.h"
 #include "text/DateTime.Text.h"
@@ -219,6 +220,10 @@ void TTesterToView::EndTest(double TestStartTime, std::uint64_t TestHostWriteInM
   // Here on the worker, not in the GUI thread's turn: a long pass takes a while to analyse.
   TPassAnalysis Analysis = AnalysePass(FWrites, FTestSetting.NeedCache, FRecoveryRest);
   StampPassEnd();
+  // The same sentence as the summary's and the result file's, with "." as the JSON's has.
+  if (const std::optional<std::string> Answer = ReviewerAnswer(Analysis, ".")) {
+    QueueOutputFailure(FOutputs.AppendAnswer(FPassNumber, *Answer));
+  }
   if (Analysis.Figures) {
     QueueOutputFailure(FOutputs.AppendTimeline(FPassNumber, Analysis.Figures->Timeline.PerSecond,
                                                Analysis.Figures->Timeline.PerPercent));

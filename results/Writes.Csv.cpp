@@ -281,6 +281,10 @@ void AppendRestCsvLine(std::string& Out, std::int32_t PassNumber, const TRestPoi
          NumberText(Rest.Seconds) + "\n";
 }
 
+void AppendAnswerCsvLine(std::string& Out, std::int32_t PassNumber, const std::string& Answer) {
+  Out += "# answer: " + NumberText(PassNumber) + "," + Answer + "\n";
+}
+
 void AppendWritesCsvLine(std::string& Out, std::int32_t PassNumber, std::int32_t WriteIndex,
                          const TWriteRecord& Write) {
   char Line[WritesCsvMaxLine];

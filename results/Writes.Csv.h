@@ -79,6 +79,9 @@ inline constexpr std::int32_t WritesCsvLongestRestSeconds = 7 * 86400;
 std::string WritesCsvSettingsLines(const TWritesCsvSettings& Settings);
 // The rest line of a pass, with its LF.
 void AppendRestCsvLine(std::string& Out, std::int32_t Pass, const TRestPoint& Rest);
+// "# answer: PASS,SENTENCE": the pass's one-line answer, for a reader of the file; readers of
+// the writes skip it as any comment.
+void AppendAnswerCsvLine(std::string& Out, std::int32_t Pass, const std::string& Answer);
 
 inline constexpr std::string_view WritesCsvHeader =
     "pass,index,written_mib,remain_pct,seconds,mib_s,temperature_c";

@@ -50,6 +50,14 @@ bool TWritesCsvFile::AppendClose(std::int32_t Pass, const TWriteRecord& Write, d
   return true;
 }
 
+bool TWritesCsvFile::AppendAnswer(std::int32_t Pass, const std::string& Answer) {
+  AppendAnswerCsvLine(FBuffer, Pass, Answer);
+  if (FBuffer.size() + WritesCsvMaxLine > BufferBytes) {
+    return Flush();
+  }
+  return true;
+}
+
 bool TWritesCsvFile::AppendRest(std::int32_t Pass, const TRestPoint& Rest) {
   AppendRestCsvLine(FBuffer, Pass, Rest);
   if (FBuffer.size() + WritesCsvMaxLine > BufferBytes) {

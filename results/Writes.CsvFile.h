@@ -46,6 +46,8 @@ class TWritesCsvFile {
   // The pass stopped writing before its write BeforeWrite (from 0) for Seconds, to let the
   // drive's cache recover.
   bool AppendRest(std::int32_t Pass, const TRestPoint& Rest);
+  // A finished pass's one-line answer, before its timeline.
+  bool AppendAnswer(std::int32_t Pass, const std::string& Answer);
   // A read of the verification, after the pass's writes (WrittenInMiB: the MiB read so far);
   // its index counts the reads of each pass from 1; the first of the file comes after the
   // reads' header. False as for Append.

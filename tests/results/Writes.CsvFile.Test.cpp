@@ -66,8 +66,8 @@ TEST(WritesCsvFile, ReadLinesHaveTheirOwnHeaderOnce) {
             (std::vector<TPassWrites>{{1, Writes, Reads}, {2, Writes, Reads}}));
 }
 
-// Each pass ends with its throughput over time, after its reads: a header once, the seconds
-// then the percents; a reader of the writes skips them and finds the same passes.
+// Each pass ends with its answer and its throughput over time, after its reads: a header once,
+// the seconds then the percents; a reader of the writes skips them and finds the same passes.
 TEST(WritesCsvFile, EachPassEndsWithItsTimelineWhichReadersSkip) {
   TTempFolder Folder;
   const std::string Path = Folder.File("timeline.csv");
@@ -82,6 +82,7 @@ TEST(WritesCsvFile, EachPassEndsWithItsTimelineWhichReadersSkip) {
       for (const TWriteRecord& Read : Reads) {
         ASSERT_TRUE(File.AppendRead(Pass, Read));
       }
+      ASSERT_TRUE(File.AppendAnswer(Pass, "cache 4.0GiB at 1446MiB/s, then 183MiB/s; 1 stalls"));
       ASSERT_TRUE(File.AppendTimeline(Pass, {410.5, 390.25}, {400.0, 0.125}));
     }
     // Written out at once: the pass's end must not wait for the next pass's lines.
@@ -98,6 +99,11 @@ TEST(WritesCsvFile, EachPassEndsWithItsTimelineWhichReadersSkip) {
             0)
       << Text;
   EXPECT_LT(Text.rfind("read,1,"), At) << "after the pass's reads";
+  // Each pass's answer, a comment line before its timeline.
+  const std::size_t Answer =
+      Text.find("\n# answer: 2,cache 4.0GiB at 1446MiB/s, then 183MiB/s; 1 stalls\n");
+  ASSERT_NE(Answer, std::string::npos) << Text;
+  EXPECT_LT(Answer, Text.find("timeline,2,")) << Text;
   EXPECT_EQ(ParseWritesCsv(Text),
             (std::vector<TPassWrites>{{1, Writes, Reads}, {2, Writes, Reads}}));
   // A timeline belongs to a pass before it.
