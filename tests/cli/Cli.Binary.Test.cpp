@@ -460,10 +460,11 @@ TEST_F(CliBinary, ARefusedStartLeavesEveryLogAsItWas) {
     std::vector<std::string> Logs;
     const char* Says;
   } Cases[] = {
-      {{"--log", Log, "--detailed-log", "/missing/d.log"}, "Cannot create file \"/missing/d.log\""},
-      {{"--log", "k.log", "--detailed-log", "./k.log"}, "same file"},  // run in Capture
-      {{"--log", Log, "--detailed-log", Log}, "same file"},
-      {{"--log", "link.log", "--detailed-log", Log}, "same file"},
+      {{"--log", Log, "--detailed-log", "/missing/d.log"},
+       "파일 \"/missing/d.log\"를 만들 수 없습니다"},
+      {{"--log", "k.log", "--detailed-log", "./k.log"}, "같은 파일입니다"},  // run in Capture
+      {{"--log", Log, "--detailed-log", Log}, "같은 파일입니다"},
+      {{"--log", "link.log", "--detailed-log", Log}, "같은 파일입니다"},
   };
   for (const auto& Case : Cases) {
     WriteBytesTo(Log, Old);
@@ -753,9 +754,9 @@ TEST_F(CliBinary, ThePlotPathIsCheckedWithTheOtherOutputsBeforeTheFill) {
     std::vector<std::string> Arguments;
     const char* Says;
   } Cases[] = {
-      {{"--log", "x.svg", "--plot", "x.svg"}, "same file as the log"},
-      {{"--json", "r.svg", "--plot", "./r.svg"}, "same file as the log"},
-      {{"--csv", Csv, "--plot", "link.svg"}, "same file as the log"},
+      {{"--log", "x.svg", "--plot", "x.svg"}, "과 같은 파일입니다"},
+      {{"--json", "r.svg", "--plot", "./r.svg"}, "과 같은 파일입니다"},
+      {{"--csv", Csv, "--plot", "link.svg"}, "과 같은 파일입니다"},
       {{"--plot", "folder.svg"}, "Is a directory"},
       {{"--plot", "/proc/x.svg"}, "\"/proc/x.svg\""},
   };
@@ -792,7 +793,8 @@ TEST_F(CliBinary, AnOutputNamedAsATestFileInTheFilledFolderIsRefused) {
     Arguments.insert(Arguments.end(), {"--leave", Fill.LeaveForFourWrites(), Folder});
     const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 2) << Case[1] << Run.Errors;
-    EXPECT_NE(Run.Errors.find("named as the test files are"), std::string::npos) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("테스트 파일처럼 이름이 붙어 있습니다"), std::string::npos)
+        << Run.Errors;
     EXPECT_TRUE(IsEmptyFolder(Fill.Path())) << Case[1];
   }
 }
@@ -809,7 +811,7 @@ TEST_F(CliBinary, ALogThatAnotherRunHoldsIsRefusedAsInUse) {
       RunCliProcess({"--log", Log, "--leave", Fill.LeaveForFourWrites(), Fill.Path().string()},
                     Capture.Path().string());
   EXPECT_EQ(Run.ExitCode, 2) << Run.Errors;
-  EXPECT_NE(Run.Errors.find("in use by another run"), std::string::npos) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("다른 실행이 쓰고 있는 파일입니다"), std::string::npos) << Run.Errors;
   EXPECT_EQ(Run.Errors.find("Resource temporarily unavailable"), std::string::npos) << Run.Errors;
   EXPECT_EQ(ReadWholeFile(Log), "the other run's line\r\n");
   EXPECT_TRUE(IsEmptyFolder(Fill.Path()));
@@ -835,7 +837,7 @@ TEST_F(CliBinary, ALinkThatAnotherUserPlantedInASharedFolderIsNotFollowed) {
                                            Fill.LeaveForFourWrites(), Fill.Path().string()};
   const TProcessResult Planted = RunCliProcess(Arguments, Capture.Path().string());
   EXPECT_EQ(Planted.ExitCode, 2) << Planted.Errors;
-  EXPECT_NE(Planted.Errors.find("symbolic link that another user owns"), std::string::npos)
+  EXPECT_NE(Planted.Errors.find("다른 사용자가 만든 심볼릭 링크"), std::string::npos)
       << Planted.Errors;
   EXPECT_EQ(ReadWholeFile(Victim), "precious\n");
   EXPECT_TRUE(IsEmptyFolder(Fill.Path()));
