@@ -96,6 +96,7 @@ void TTesterToView::RecordPass(TPassResult Pass) {
     Header.Setting = FTestSetting;
     Header.Verify = FTestSetting.NeedVerify;
     Header.Drive = FIdentify(QueriedFolder());
+    Header.Drive.Folder = FTestSetting.DrivePath;  // the user's, not the way to the open folder
     Header.Volume = {Platform::FilesystemTypeOf(QueriedFolder()), FVolumeBytes,
                      Pass.FreeBytesAtStart};
   }

@@ -496,19 +496,21 @@ TEST_F(CliBinary, ALogLineThatCannotBeWrittenIsSaidOnceAndEndsWithOne) {
   SKIP_UNLESS_MOUNTED(Full, "a one-page tmpfs");
   WriteBytesTo((Full.Path() / "filler").string(), "x");
   const std::string Detailed = (Full.Path() / "detailed.txt").string();
+  // Each named by its kind.
   const struct {
     std::vector<std::string> Logs;
     std::string Path;
+    const char* Kind;
   } Cases[] = {
-      {{"--log", "/dev/full"}, "/dev/full"},
-      {{"--detailed-log", Detailed}, Detailed},
+      {{"--log", "/dev/full"}, "/dev/full", "로그 파일"},
+      {{"--detailed-log", Detailed}, Detailed, "자세한 로그 파일"},
   };
   for (const auto& Case : Cases) {
     std::vector<std::string> Arguments = Case.Logs;
     Arguments.insert(Arguments.end(), {"--leave", Fill.LeaveForFourWrites(), Fill.Path().string()});
     const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 1) << Run.Errors;
-    const std::string Said = "varnell-cli: 로그 파일 \"" + Case.Path +
+    const std::string Said = "varnell-cli: " + std::string(Case.Kind) + " \"" + Case.Path +
                              "\"에 줄을 쓰지 못했습니다: No space left on device (코드 28)";
     const std::size_t First = Run.Errors.find(Said);
     EXPECT_NE(First, std::string::npos) << Run.Errors;
@@ -1088,7 +1090,7 @@ TEST_F(CliBinary, ACsvNamedLikeALogIsRefusedBeforeEitherIsEmptied) {
         RunCliProcess({"--log", Log.string(), "--csv", Csv, "--allow-system-drive", Folder},
                       Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 2);
-    EXPECT_NE(Run.Errors.find("same file"), std::string::npos) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("같은 파일입니다"), std::string::npos) << Run.Errors;
     EXPECT_EQ(ReadWholeFile(Log), "an earlier run's log\n");
     EXPECT_TRUE(IsEmptyFolder(Target.Path()));
   }
