@@ -96,7 +96,7 @@ class TFreeVolume : public TTesterPlatform {
  public:
   TFreeVolume(std::int64_t Writes, std::chrono::microseconds WriteTime = {})
       : FFreeBytes((Writes * 8 + 1) * MiB), FWriteTime(WriteTime) {}
-  TVolumeSpace VolumeSpace(const std::string&) override { return {FFreeBytes, FFreeBytes, 0}; }
+  TVolumeSpace VolumeSpace(TFolderHandle) override { return {FFreeBytes, FFreeBytes, 0}; }
   TOpenedFolder OpenFolder(const std::string&) override { return {3, 0, false}; }
   void CloseFolder(TFolderHandle) override {}
   TNameInfo LookUp(TFolderHandle, const std::string&) override { return {}; }

@@ -31,7 +31,7 @@ class TTimedWrites final : public TForwardingTesterPlatform {
       : TForwardingTesterPlatform(std::move(Inner)), FFreeBytes((Writes * 8 + 1) * 1024 * 1024) {}
 
   // Exactly the free space for the writes asked for, whatever the real volume holds.
-  TVolumeSpace VolumeSpace(const std::string&) override { return {FFreeBytes, FFreeBytes, 0}; }
+  TVolumeSpace VolumeSpace(TFolderHandle) override { return {FFreeBytes, FFreeBytes, 0}; }
   // The thread's CPU time is read by a system call, which after a blocking write costs
   // microseconds of its own: it is read inside the timed write, never inside the gap.
   int WriteAll(TFileHandle File, const std::byte* Data, std::size_t Length) override {

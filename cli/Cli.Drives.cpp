@@ -81,6 +81,8 @@ std::vector<TDrivePlan> PlanDrives(const TCliOptions& Options) {
     Drive.Setting = Options.Setting;
     TSetting& Setting = Drive.Setting;
     Setting.DrivePath = Options.Folders[Index];
+    Setting.RefuseSystemDrive = !Options.AllowSystemDrive;
+    Setting.OneFillPerFilesystem = true;
     for (std::string* Path : {&Setting.RecordPath, &Setting.DetailedRecordPath,
                               &Setting.WritesCsvPath, &Setting.ResultJsonPath}) {
       *Path = WithLabel(*Path, Drive.Label);

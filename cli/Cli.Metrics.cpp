@@ -1,5 +1,6 @@
 #include "cli/Cli.Metrics.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "cli/Cli.Drives.h"
@@ -7,9 +8,12 @@
 #include "cli/Cli.TerminalView.h"
 #include "device/Drive.Backend.h"
 #include "device/Drive.Label.h"
+#include "engine/Tester.FileName.h"
 #include "platform/Device.Backend.h"
 #include "platform/Platform.FileReplace.h"
+#include "platform/Platform.Files.h"
 #include "platform/Platform.Locale.h"
+#include "platform/Platform.LogFile.h"
 #include "platform/Platform.Terminal.h"
 #include "text/Text.Catalogue.h"
 
@@ -74,7 +78,8 @@ int TCliMetrics::DefaultWriter(const std::string& Path, const std::string& Text)
 }
 
 std::string MetricsPathRefusal(const std::string& Path,
-                               const std::vector<std::string>& OtherOutputs) {
+                               const std::vector<std::string>& OtherOutputs,
+                               const std::vector<std::string>& Folders) {
   const std::filesystem::path Named(Path);
   if (Path.empty() || !Named.has_filename()) {
     return "--metrics: " + Localized("파일 이름이 필요합니다: \"{0}\"", Path);
@@ -87,6 +92,21 @@ std::string MetricsPathRefusal(const std::string& Path,
   if (!Platform::IsWritableDirectory(Folder.c_str(), FolderError)) {
     return "--metrics: " + Localized("폴더 \"{0}\"를 쓸 수 없습니다: {1}", Folder,
                                      Platform::SystemErrorText(FolderError));
+  }
+  for (const std::string& Filled : Folders) {
+    if (IsTestFileName(Named.filename().string()) && Platform::SameFolder(Folder, Filled)) {
+      return "--metrics: " + Localized(
+                                 "\"{0}\"는 채우는 폴더 안에 있고 테스트 파일처럼 이름이 "
+                                 "붙어 있습니다({1}0, {2}1 ...). 다른 이름이나 폴더를 "
+                                 "주십시오",
+                                 Path, TestFilePrefix, TestFilePrefix);
+    }
+  }
+  if (Platform::IsForeignLink(Path)) {
+    return "--metrics: " + Localized(
+                               "\"{0}\"는 모두가 쓸 수 있는 공유 폴더에 다른 사용자가 만든 "
+                               "심볼릭 링크라 따라가지 않습니다",
+                               Path);
   }
   for (const std::string& Other : OtherOutputs) {
     if (!Other.empty() && OutputPlace(Other) == OutputPlace(Path)) {
@@ -105,6 +125,13 @@ std::string MetricsPathRefusal(const std::string& Path,
            Localized("\"{0}\"는 이미 있고 varnell-cli의 측정값 파일이 아닙니다. 덮어쓰지 않습니다",
                      Path);
   }
+  // Another run's metrics file is held by it (as every output file is) for as long as it runs.
+  Platform::TLogFile Probe;
+  if (Probe.Open(Path) == Platform::TLogFile::InUse) {
+    return "--metrics: " +
+           Localized("\"{0}\"는 다른 실행이 쓰고 있습니다. 실행마다 측정값 파일을 따로 주십시오",
+                     Path);
+  }
   return {};
 }
 
@@ -120,12 +147,36 @@ TDriveMetrics DriveMetricsOf(const std::string& Folder, const std::string& Label
 
 std::unique_ptr<TCliMetrics> MakeCliMetrics(const std::string& Path, TTerminalScreen& Screen,
                                             bool& Failed) {
-  return std::make_unique<TCliMetrics>(Path, [&Screen, &Failed](const std::string& File, int Code) {
-    Failed = true;
-    Screen.Note("--metrics: " +
-                Localized("\"{0}\"에 쓰지 못했습니다: {1} (코드 {2}); 측정값이 최신이 아닙니다",
-                          File, Platform::SystemErrorText(Code), std::to_string(Code)));
-  });
+  // Held from its first write to the end of the run, as every output file is, so that a second
+  // run given the same file is refused instead of replacing it under this one. Each replacement
+  // takes the hold over to the new file before it takes the name.
+  auto Held = std::make_shared<Platform::TLogFile>();
+  auto Opened = std::make_shared<bool>(false);
+  auto Writer = [Held, Opened](const std::string& File, const std::string& Text) -> int {
+    if (!*Opened) {
+      switch (const int Code = Held->Open(File)) {
+        case 0:
+          *Opened = true;
+          break;
+        case Platform::TLogFile::InUse:
+          return EBUSY;
+        case Platform::TLogFile::ForeignLink:
+          return EACCES;
+        default:
+          return Code;
+      }
+    }
+    return Held->Replace(Text.data(), Text.size()) ? 0 : Held->WriteError();
+  };
+  return std::make_unique<TCliMetrics>(
+      Path,
+      [&Screen, &Failed](const std::string& File, int Code) {
+        Failed = true;
+        Screen.Note("--metrics: " +
+                    Localized("\"{0}\"에 쓰지 못했습니다: {1} (코드 {2}); 측정값이 최신이 아닙니다",
+                              File, Platform::SystemErrorText(Code), std::to_string(Code)));
+      },
+      Writer);
 }
 
 std::size_t AddCliMetricsDrive(TCliMetrics& Metrics, const std::string& Folder,

@@ -65,10 +65,13 @@ class TCliMetrics {
 
 // Why Path cannot take the metrics file, before anything is written: its folder cannot be
 // written to, it names one of the run's other outputs (whose file the replacing would take
-// away from under it), or something is at Path that is not an earlier metrics file of this
+// away from under it), it is named as a test file in one of the Folders filled (the run would
+// take it for one, or replace a live test file), it is another user's link in a shared folder,
+// another run holds it, or something is at Path that is not an earlier metrics file of this
 // program (which is replaced; anything else is never overwritten). Empty when it can.
 std::string MetricsPathRefusal(const std::string& Path,
-                               const std::vector<std::string>& OtherOutputs = {});
+                               const std::vector<std::string>& OtherOutputs = {},
+                               const std::vector<std::string>& Folders = {});
 
 class TTerminalScreen;
 class TTerminalView;

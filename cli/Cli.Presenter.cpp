@@ -117,6 +117,9 @@ void TCliPresenter::StartRest(TRestKind Kind, std::int32_t Seconds) {
     FView.SetRest(static_cast<double>(Seconds));
     FView.RefreshStatus(true);
   });
+  ChangeMetrics([this](TCliMetrics&, TDriveMetrics& Drive) {
+    Drive.State = FResumeState = TDriveState::Resting;
+  });
 }
 
 void TCliPresenter::ApplyRest(double SecondsLeft) {
@@ -133,16 +136,26 @@ void TCliPresenter::EndRest(double Seconds) {
     FView.SetRest(std::nullopt);
     FView.RefreshStatus(true);
   });
+  // A probe's rest goes on writing the pass; the rest between passes ends at the next header.
+  ChangeMetrics([this](TCliMetrics&, TDriveMetrics& Drive) {
+    Drive.State = FResumeState = TDriveState::Writing;
+  });
 }
 
 void TCliPresenter::StartDeleting() {
   FInner->StartDeleting();
   FDispatcher.Queue([this] { FView.SetDeleting(true); });
+  ChangeMetrics([this](TCliMetrics&, TDriveMetrics& Drive) {
+    FDeletingAfter = FResumeState;
+    Drive.State = FResumeState = TDriveState::Deleting;
+  });
 }
 
 void TCliPresenter::EndDeleting() {
   FInner->EndDeleting();
   FDispatcher.Queue([this] { FView.SetDeleting(false); });
+  ChangeMetrics(
+      [this](TCliMetrics&, TDriveMetrics& Drive) { Drive.State = FResumeState = FDeletingAfter; });
 }
 
 void TCliPresenter::StartVerify(std::int32_t NeedToReadInMiB) {

@@ -31,6 +31,7 @@ class TCliPresenter final : public TTesterPresenter {
   void EndTest(double TestStartTime, std::uint64_t TestHostWriteInMiB) override;
   void HideButtons() override { FInner->HideButtons(); }
   void PrintError(const TTesterError& Error) override { FInner->PrintError(Error); }
+  void FolderOpened(const std::string& Reference) override { FInner->FolderOpened(Reference); }
   void PrintLeftoverFiles(std::int32_t Count, std::int64_t SizeInByte) override {
     FInner->PrintLeftoverFiles(Count, SizeInByte);
   }
@@ -60,6 +61,7 @@ class TCliPresenter final : public TTesterPresenter {
   std::int32_t FPassWrittenInMiB = 0;
   // Main thread: what the drive goes back to when a pause ends.
   TDriveState FResumeState = TDriveState::Writing;
+  TDriveState FDeletingAfter = TDriveState::Writing;  // the state a deletion interrupted
 
   // Hands Change the drive's metrics in a unit on the main thread.
   void ChangeMetrics(std::function<void(TCliMetrics&, TDriveMetrics&)> Change);

@@ -18,7 +18,9 @@
 #include "device/Disk.Temperature.h"
 #include "device/System.Drive.h"
 #include "engine/Tester.Thread.h"
+#include "platform/Device.Backend.h"
 #include "platform/Platform.Clock.h"
+#include "platform/Platform.Files.h"
 #include "platform/Platform.Locale.h"
 #include "platform/Platform.LogFile.h"
 #include "platform/Platform.Terminal.h"
@@ -54,6 +56,13 @@ int Refuse(std::FILE* Errors, const std::string& Message) {
   return CliExitBadArguments;
 }
 
+std::string ForeignLinkRefusal(const std::string& Folder) {
+  return Localized(
+      "폴더 \"{0}\"는 모두가 쓸 수 있는 공유 폴더에 다른 사용자가 만든 심볼릭 링크라 따라가지 "
+      "않습니다",
+      Folder);
+}
+
 std::string FolderRefusal(const std::string& Folder, int Code) {
   return Localized("폴더 \"{0}\"를 쓸 수 없습니다: {1}", Folder, Platform::SystemErrorText(Code));
 }
@@ -64,8 +73,9 @@ struct TDriveRun {
   std::unique_ptr<TTerminalView> View;
   bool Refused = false;  // written only by units on the main thread
   std::size_t MetricsDrive = 0;
-  // The chart's file is held from the start as the other outputs are, and checked with them; it
-  // is written only at the end, and a run that draws nothing leaves it as it was.
+  // The chart's file, when it exists, is held from the start as the other outputs are; a new one
+  // is only checked with them. It is written only at the end, and a run that draws nothing
+  // leaves it as it was.
   Platform::TLogFile PlotFile;
   bool Cancelled = false;  // its worker was still running at the cancel
   // Last: the worker ends (and frees its presenter) before the view goes.
@@ -75,7 +85,8 @@ struct TDriveRun {
 // What the status area says of a drive whose worker has ended.
 std::string EndedState(const TDriveRun& Drive) {
   if (Drive.Worker->Error()) {
-    return IsFolderInUse(*Drive.Worker->Error()) ? "refused" : "failed";
+    const TTesterError Error = *Drive.Worker->Error();
+    return IsFolderInUse(Error) || IsSystemDriveRefused(Error) ? "refused" : "failed";
   }
   if (Drive.Worker->DataDamaged()) {
     return "damaged";
@@ -84,6 +95,17 @@ std::string EndedState(const TDriveRun& Drive) {
     return "files left";
   }
   return Drive.Cancelled ? "cancelled" : Drive.Refused ? "refused" : "done";
+}
+
+// The same, for the metrics: the final table's states.
+TDriveState EndedMetricsState(const TDriveRun& Drive) {
+  const std::string State = EndedState(Drive);
+  return State == "refused"      ? TDriveState::Refused
+         : State == "failed"     ? TDriveState::Failed
+         : State == "damaged"    ? TDriveState::Damaged
+         : State == "files left" ? TDriveState::FilesLeft
+         : State == "cancelled"  ? TDriveState::Cancelled
+                                 : TDriveState::Done;
 }
 
 // The status area of a run over several drives: a line for each, redrawn a few times a second.
@@ -201,14 +223,13 @@ int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
                 const TChartChoices& Choices, bool Several) {
   const TSetting& Setting = Drive.Plan.Setting;
   TTerminalView& View = *Drive.View;
+  const TDriveState Ended = EndedMetricsState(Drive);
   const auto Error = Drive.Worker->Error();
   const bool Undeleted = !Drive.Worker->DeleteErrors().empty();
   const bool Damaged = Drive.Worker->DataDamaged();
   Drive.Worker.reset();
   if (Metrics) {
-    Metrics->Finish(Drive.MetricsDrive, Error             ? TDriveState::Failed
-                                        : Drive.Cancelled ? TDriveState::Cancelled
-                                                          : TDriveState::Done);
+    Metrics->Finish(Drive.MetricsDrive, Ended);
   }
   const std::string& PlotPath = Drive.Plan.PlotPath;
   const bool Draws = !PlotPath.empty() && !View.Chart().Current().Writes.empty();
@@ -217,18 +238,29 @@ int FinishDrive(TDriveRun& Drive, TCliMetrics* Metrics, std::FILE* Errors,
   }
   const std::string Label = Several ? "[" + Drive.Plan.Label + "] " : "";
   if (Error && IsFolderInUse(*Error)) {
+    std::fprintf(
+        Errors, "varnell-cli: %s%s\n", Label.c_str(),
+        (Error->Operation == TOperation::LockFilesystem
+             ? Localized("폴더 \"{0}\"가 있는 파일 시스템은 다른 실행이 채우고 있습니다. 아무것도 "
+                         "쓰지 않았습니다",
+                         Setting.DrivePath)
+             : Localized("폴더 \"{0}\"는 다른 실행이 쓰고 있습니다. 아무것도 쓰지 않았습니다",
+                         Setting.DrivePath))
+            .c_str());
+    return CliExitBadArguments;
+  }
+  if (Error && IsSystemDriveRefused(*Error)) {
+    // The path was checked before the start; the folder opened was another one.
     std::fprintf(Errors, "varnell-cli: %s%s\n", Label.c_str(),
-                 Localized("폴더 \"{0}\"는 다른 실행이 쓰고 있습니다. 아무것도 쓰지 않았습니다",
-                           Setting.DrivePath)
-                     .c_str());
+                 SystemDriveRefusal(Setting.DrivePath).c_str());
     return CliExitBadArguments;
   }
   bool PlotFailed = false;
   if (Draws) {
     const TPlotFigure Figure = View.Chart().Figure(Choices, {&Setting, StartedAt});
     // The drawing is renamed over the held file, which Windows refuses while it is open: let
-    // go of it first. A file this run created as a placeholder goes; one that was there stays
-    // until the finished drawing replaces it, and stays as it was if drawing fails.
+    // go of it first. A file that was there stays until the finished drawing replaces it, and
+    // stays as it was if drawing fails; a new one exists only once the drawing is done.
     Drive.PlotFile.Abandon();
     if (const std::string Failure = SavePlot(Figure, PlotPath); !Failure.empty()) {
       std::fprintf(Errors, "varnell-cli: %s--plot: %s\n", Label.c_str(), Failure.c_str());
@@ -280,6 +312,9 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   const TCliOptions& Options = Parsed.Options;
   const bool Several = Options.Folders.size() > 1;
   for (const std::string& Folder : Options.Folders) {
+    if (Platform::IsForeignLink(Folder)) {
+      return Refuse(Errors, ForeignLinkRefusal(Folder));
+    }
     int FolderError = 0;
     if (!Platform::IsWritableDirectory(Folder.c_str(), FolderError)) {
       return Refuse(Errors, FolderRefusal(Folder, FolderError));
@@ -307,7 +342,7 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
     }
   }
   if (!Options.MetricsPath.empty()) {
-    if (const std::string Error = MetricsPathRefusal(Options.MetricsPath, Outputs);
+    if (const std::string Error = MetricsPathRefusal(Options.MetricsPath, Outputs, Options.Folders);
         !Error.empty()) {
       return Refuse(Errors, Error);
     }
@@ -350,8 +385,14 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
       auto Presenter = std::make_unique<TTesterToView>(Drive.Plan.Setting, *Drive.View,
                                                        std::make_unique<TSharedDispatcher>(Queue));
       if (!Drive.Plan.PlotPath.empty()) {
+        const bool Existed = Platform::PathExists(Drive.Plan.PlotPath);
         TTesterLogger::OpenBeside(Drive.PlotFile, Drive.Plan.PlotPath, Presenter->OutputFiles(),
                                   Drive.Plan.Setting.DrivePath);
+        // A new chart's name is checked and let go again: the finished drawing makes the file,
+        // so a run killed before its end leaves no empty one behind.
+        if (!Existed) {
+          Drive.PlotFile.Abandon();
+        }
       }
       Presenters.push_back(std::make_unique<TCliPresenter>(std::move(Presenter), Queue, *Drive.View,
                                                            Drive.Refused, Metrics.get(),

@@ -39,13 +39,18 @@ void TTerminalView::ShowError(const std::string& Text) {
   }
 }
 
-void TTerminalView::ShowLogError(const std::string& Path, int Code, const std::string& SystemText) {
+void TTerminalView::ShowOutputFileError(TOutputKind Kind, const std::string& Path, int Code,
+                                        const std::string& SystemText) {
   FLogWriteFailed = true;
   FScreen.ClearStatus();
   WriteErrors(
-      Said(Localized("로그 파일 \"{0}\"에 줄을 쓰지 못했습니다: {1} (코드 {2}); 파일에 빠진 줄이 "
-                     "있습니다",
-                     Path, SystemText, std::to_string(Code))));
+      Said(Kind == TOutputKind::Result
+               ? Localized("결과 파일 \"{0}\"을 저장하지 못했습니다: {1} (코드 {2}); 앞서 저장한 "
+                           "내용이 그대로 남아 있습니다",
+                           Path, SystemText, std::to_string(Code))
+               : Localized("{0} \"{1}\"에 줄을 쓰지 못했습니다: {2} (코드 {3}); 파일에 빠진 줄이 "
+                           "있습니다",
+                           OutputKindName(Kind), Path, SystemText, std::to_string(Code))));
 }
 
 void TTerminalView::SetRunResult(std::shared_ptr<const TRunResult> Run) {

@@ -38,7 +38,8 @@ class TTerminalView final : public TTesterView {
   void ShowError(const std::string& Text) override;
   void ShowRefusal(const std::string& Reason) override { ShowError(Reason); }
   // Always said on the error stream: no report line says it.
-  void ShowLogError(const std::string& Path, int Code, const std::string& SystemText) override;
+  void ShowOutputFileError(TOutputKind Kind, const std::string& Path, int Code,
+                           const std::string& SystemText) override;
   // The run so far, after each pass has ended: handed on to whoever asked for it.
   void SetRunResult(std::shared_ptr<const TRunResult> Run) override;
   void OnRunResult(std::function<void(const TRunResult&)> Take) { FOnRunResult = std::move(Take); }

@@ -47,6 +47,12 @@ struct TSetting {
   // Once the writes show the drive's cache used up, a pass stops writing this many seconds
   // (once), then goes on: what comes back fast is the cache that recovered. 0: never.
   std::int32_t ProbeRecoverySeconds = 0;
+  // The folder opened for the run is checked again, by its handle: one on the running system's
+  // filesystem ends the run before it writes (a path checked earlier may have been swapped).
+  bool RefuseSystemDrive = false;
+  // The run takes its filesystem's hold for one fill: a second run on any folder of the same
+  // filesystem is refused before it writes.
+  bool OneFillPerFilesystem = false;
 
   bool operator==(const TSetting&) const = default;
 };

@@ -8,6 +8,12 @@ std::string OperationName(TOperation Operation) {
       return "OpenFolder";
     case TOperation::LockFolder:
       return "LockFolder";
+    case TOperation::SystemDrive:
+      return "SystemDrive";
+    case TOperation::LockFilesystem:
+      return "LockFilesystem";
+    case TOperation::FolderGone:
+      return "FolderGone";
     case TOperation::GetDiskFreeSpace:
       return "GetDiskFreeSpace";
     case TOperation::CreateBuffer:

@@ -7,6 +7,9 @@
 enum class TOperation {
   OpenFolder,        // opening the run's folder
   LockFolder,        // another run holds the folder
+  SystemDrive,       // the folder opened is on the running system's filesystem, refused
+  LockFilesystem,    // another run fills a folder of the same filesystem
+  FolderGone,        // the run's folder was deleted during the pass
   GetDiskFreeSpace,  // asking the volume's free space
   CreateBuffer,      // the random buffer could not be had
   CreateFile,
@@ -36,7 +39,14 @@ struct TTesterError {
   bool operator==(const TTesterError&) const = default;
 };
 
-// The run did not start because another run holds its folder: nothing was written.
+// The run did not start because another run holds its folder, or fills another folder of the
+// same filesystem: nothing was written.
 inline bool IsFolderInUse(const TTesterError& Error) {
-  return Error.Operation == TOperation::LockFolder;
+  return Error.Operation == TOperation::LockFolder || Error.Operation == TOperation::LockFilesystem;
+}
+
+// The run did not start: the folder is on the running system's filesystem, which the run was
+// told to leave alone. Nothing was written.
+inline bool IsSystemDriveRefused(const TTesterError& Error) {
+  return Error.Operation == TOperation::SystemDrive;
 }

@@ -76,4 +76,8 @@ class TTesterPresenter {
   // With a recovery probe asked for, after each write's progress: whether the pass's writes so
   // far show the drive's cache used up (the presenter holds them; the worker never looks).
   virtual bool CacheUsedUp() { return false; }
+  // The run's folder is open: Reference is a path that reaches the opened folder itself,
+  // whatever its own path comes to mean during the run (empty when the system has none), for
+  // what is asked of its drive and filesystem by path.
+  virtual void FolderOpened(const std::string& Reference) { (void)Reference; }
 };

@@ -138,6 +138,18 @@ void TTesterThread::OpenTestFolder() {
                                    FTestSetting.DrivePath, Opened.Error)};
   }
   FFolder = Opened.Handle;
+  // Asked of the opened folder, not of its path: a path that came to mean another folder since
+  // it was checked cannot lead the run onto the system's filesystem.
+  if (FTestSetting.RefuseSystemDrive && FSystem->HoldsRunningSystem(FFolder)) {
+    throw TPassFailure{SystemError(TOperation::SystemDrive, FTestSetting.DrivePath, 0)};
+  }
+  if (FTestSetting.OneFillPerFilesystem) {
+    if (const int Code = FSystem->LockFilesystem(FFolder); Code != 0) {
+      throw TPassFailure{SystemError(TOperation::LockFilesystem, FTestSetting.DrivePath, Code)};
+    }
+  }
+  FFolderReference = FSystem->FolderReference(FFolder);
+  FToView->FolderOpened(FFolderReference);
   FindLeftoverFiles();
 }
 
@@ -196,7 +208,7 @@ void TTesterThread::SetNeedToFillInMiB() {
 }
 
 std::int32_t TTesterThread::CalculateNeedToFillInMiB() {
-  const TVolumeSpace Space = FSystem->VolumeSpace(FTestSetting.DrivePath);
+  const TVolumeSpace Space = FSystem->VolumeSpace(FFolder);
   if (Space.Error != 0) {
     throw TPassFailure{
         SystemError(TOperation::GetDiskFreeSpace, FTestSetting.DrivePath, Space.Error)};
@@ -237,7 +249,10 @@ void TTesterThread::FillDrive() {
   const std::int32_t BufferMiB = Block().GetLength() >> 20;
   std::int32_t Written = 0;
   FPassWrittenInMiB = 0;
-  FTemperature = FFindTemperature ? FFindTemperature(FTestSetting.DrivePath) : TTemperatureReader();
+  FTemperature =
+      FFindTemperature
+          ? FFindTemperature(FFolderReference.empty() ? FTestSetting.DrivePath : FFolderReference)
+          : TTemperatureReader();
   FLastTemperature.reset();
   FTemperatureRead = false;
   while (BufferMiB <= Remaining) {
@@ -274,6 +289,7 @@ void TTesterThread::OpenFileIfNeeded(std::int32_t HostWriteInMiB) {
     return;
   }
   CloseFile(true);
+  FailIfFolderVanished();
   const std::int32_t Number = FMinFileNumber + HostWriteInMiB / FileMiB;
   const std::string Name = TestFileName(Number);
   FFilePath = FTestSetting.DrivePath + Name;
@@ -438,8 +454,16 @@ void TTesterThread::WaitWhileIdle() {
   FToView->EndIdle();
 }
 
+void TTesterThread::FailIfFolderVanished() {
+  // Writes into a deleted folder succeed until the drive is full, and all of them are lost.
+  if (FSystem->FolderVanished(FFolder)) {
+    throw TPassFailure{SystemError(TOperation::FolderGone, FTestSetting.DrivePath, ENOENT)};
+  }
+}
+
 void TTesterThread::CloseTest() {
   CloseFile(true);
+  FailIfFolderVanished();
   // A cancelled pass ends as it is, unread: even one cancelled after its last write did not
   // complete, since its read-back is missing.
   if (FTestSetting.NeedVerify && FPassWrittenInMiB > 0) {

@@ -108,6 +108,8 @@ class TTesterThread {
   // Tells the presenter, once a pass, that the pass stopped short at a cancel.
   void TellPassCancelled();
   void CloseTest();
+  // Ends the pass as failed when the run's folder was deleted under it.
+  void FailIfFolderVanished();
   void WaitAfterNoRoom();
   // Writes nothing for Seconds (see TTesterPresenter::StartRest).
   void Rest(TRestKind Kind, std::int32_t RestSeconds);
@@ -130,6 +132,8 @@ class TTesterThread {
   // Opened once and held for the whole run: every name is looked up, created and deleted
   // through it, and it keeps a second run out of the folder.
   TFolderHandle FFolder = NoFolder;
+  // A path to the opened folder itself (see TTesterPlatform::FolderReference); may be empty.
+  std::string FFolderReference;
   TFileHandle FFileHandle = NoFile;
   std::string FFilePath;
   const TSetting FTestSetting;

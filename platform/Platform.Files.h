@@ -35,11 +35,14 @@ struct TVolumeSpace {
 };
 
 // The folder of a run. Handle is NoFolder and Error the system's code when it was not opened;
-// InUse when another run holds the folder (Error is then the system's code for that).
+// InUse when another run holds the folder (Error is then the system's code for that);
+// ForeignLink when the path's last part is another user's link in a shared folder (see
+// Platform::IsForeignLink), which is never followed.
 struct TOpenedFolder {
   TFolderHandle Handle = NoFolder;
   int Error = 0;
   bool InUse = false;
+  bool ForeignLink = false;
 };
 
 // A file that was created: Handle is NoFile and Error the system's code when it was not.
@@ -117,12 +120,40 @@ class TTesterPlatform {
  public:
   virtual ~TTesterPlatform() = default;
 
-  virtual TVolumeSpace VolumeSpace(const std::string& Path) = 0;
+  // The space of the volume that holds the opened folder.
+  virtual TVolumeSpace VolumeSpace(TFolderHandle Folder) = 0;
 
   // Opens the folder for a run and takes the run's hold on it: a second run that asks for the
-  // same folder (by any path) gets InUse until CloseFolder.
+  // same folder (by any path) gets InUse until CloseFolder. Another user's link in a shared
+  // folder is refused (ForeignLink), never followed.
   virtual TOpenedFolder OpenFolder(const std::string& Path) = 0;
   virtual void CloseFolder(TFolderHandle Folder) = 0;
+  // Whether the opened folder is on a filesystem the running system needs room on (see
+  // Platform::SystemFolders).
+  virtual bool HoldsRunningSystem(TFolderHandle Folder) {
+    (void)Folder;
+    return false;
+  }
+  // Takes the hold of the opened folder's filesystem for one fill, until CloseFolder: a run
+  // that asks for it with a folder of the same filesystem (any folder) gets EBUSY. Two fills of
+  // one filesystem only take each other's room. 0 also where the system offers no such hold.
+  virtual int LockFilesystem(TFolderHandle Folder) {
+    (void)Folder;
+    return 0;
+  }
+  // Whether the opened folder was deleted meanwhile (its last name is gone): what the run
+  // writes there is lost.
+  virtual bool FolderVanished(TFolderHandle Folder) {
+    (void)Folder;
+    return false;
+  }
+  // A path that reaches the opened folder itself, whatever its own path means meanwhile, for
+  // the questions asked by path (the drive behind it, the filesystem's kind); empty when the
+  // system has none.
+  virtual std::string FolderReference(TFolderHandle Folder) {
+    (void)Folder;
+    return {};
+  }
   virtual TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) = 0;
   // The regular files of the folder whose names begin with Prefix, in no particular order.
   virtual TFolderListing ListFiles(TFolderHandle Folder, const std::string& Prefix) = 0;
@@ -168,6 +199,12 @@ namespace Platform {
 
 // The operating system's own realisation.
 std::shared_ptr<TTesterPlatform> MakeTesterPlatform();
+
+// The rule of the kernel's protected_symlinks, whatever the system is set to: Path's last part is
+// a symbolic link in a sticky folder that everyone may write to (as /tmp), owned by neither this
+// user nor the folder's owner. Whoever planted it chose what it names, so it is not followed.
+// Always false on Windows.
+bool IsForeignLink(const std::string& Path);
 
 // The name of the system call behind FlushFile, as an error names it: "fdatasync",
 // "FlushFileBuffers".

@@ -7,7 +7,7 @@ TOutputFailed TRunOutputs::TSaid::Fail(int Code) {
     return std::nullopt;
   }
   Said = true;
-  return TOutputFailure{FullPath, Code};
+  return TOutputFailure{FullPath, Code, Kind};
 }
 
 TOutputFailed TRunOutputs::TCsv::Check(bool Written) {

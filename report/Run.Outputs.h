@@ -10,12 +10,15 @@
 #include "analysis/Analysis.Write.h"
 #include "platform/Platform.LogFile.h"
 #include "report/Tester.Logger.h"
+#include "report/Tester.View.h"
 #include "results/Writes.CsvFile.h"
 
-// A file of the run that could not be written: its full path and the system's code.
+// A file of the run that could not be written: its full path, the system's code, and which of
+// the run's files it is.
 struct TOutputFailure {
   std::string Path;
   int Code = 0;
+  TOutputKind Kind = TOutputKind::Log;
 };
 // A file's first failure; nothing for a write that went through, and nothing for every later
 // failure of the same file (the user is told once a run).
@@ -86,28 +89,33 @@ class TRunOutputs {
  private:
   // One output's failure, said once.
   struct TSaid {
+    explicit TSaid(TOutputKind Of) : Kind(Of) {}
+    TOutputKind Kind;
     std::string FullPath;
     bool Said = false;
     TOutputFailed Fail(int Code);
   };
   struct TLog : TSaid {
+    using TSaid::TSaid;
     std::unique_ptr<TTesterLogger> Logger;
   };
   struct TCsv : TSaid {
+    TCsv() : TSaid(TOutputKind::WritesCsv) {}
     std::unique_ptr<Platform::TLogFile> Held;  // until Start
     std::unique_ptr<TWritesCsvFile> File;
     TOutputFailed Check(bool Written);
   };
   struct TResult : TSaid {
+    TResult() : TSaid(TOutputKind::Result) {}
     std::unique_ptr<Platform::TLogFile> File;
     bool Saved = false;
   };
 
   static TOutputFailed Logged(TLog& Log, bool Written);
 
-  TLog FLog;              // GUI thread
-  TLog FDetailed;         // worker
-  TCsv FCsv;              // worker
-  TResult FResult;        // worker
-  bool FStarted = false;  // worker
+  TLog FLog{TOutputKind::Log};               // GUI thread
+  TLog FDetailed{TOutputKind::DetailedLog};  // worker
+  TCsv FCsv;                                 // worker
+  TResult FResult;                           // worker
+  bool FStarted = false;                     // worker
 };

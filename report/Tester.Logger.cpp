@@ -5,11 +5,13 @@
 
 #include "engine/Tester.FileName.h"
 #include "platform/Platform.Locale.h"
+#include "text/Text.Catalogue.h"
 
 namespace {
 
 TCreateFileError CreateFileError(const std::string& Path, const std::string& Reason) {
-  return TCreateFileError("Cannot create file \"" + Platform::FullPath(Path) + "\". " + Reason);
+  return TCreateFileError(
+      Localized("파일 \"{0}\"를 만들 수 없습니다. {1}", Platform::FullPath(Path), Reason));
 }
 
 // Why Path cannot be an output of a run in TargetFolder; empty when it can. A test file's name
@@ -19,16 +21,15 @@ std::string TestFileNameRefusal(const std::string& Path, const std::string& Targ
     return {};
   }
   const std::filesystem::path Name(Path);
-  std::string Folder = Name.parent_path().string();
-  if (Folder.empty()) {
-    Folder = ".";
-  }
+  const std::filesystem::path Parent = Name.parent_path();
+  const std::string Folder = Parent.empty() ? std::string(".") : Parent.string();
   if (!IsTestFileName(Name.filename().string()) || !Platform::SameFolder(Folder, TargetFolder)) {
     return {};
   }
-  return "It is in the folder being filled and named as the test files are (" +
-         std::string(TestFilePrefix) + "0, " + TestFilePrefix +
-         "1 ...); give it another name or folder.";
+  return Localized(
+      "채우는 폴더 안에 있고 테스트 파일처럼 이름이 붙어 있습니다({0}0, {1}1 ...). 다른 이름이나 "
+      "폴더를 주십시오.",
+      TestFilePrefix, TestFilePrefix);
 }
 
 }  // namespace
@@ -97,16 +98,16 @@ void TTesterLogger::OpenBeside(Platform::TLogFile& File, const std::string& Path
     case 0:
       return;
     case Platform::TLogFile::SameFile:
-      throw CreateFileError(Path, "It is the same file as the log \"" +
-                                      Platform::FullPath(Same->Path()) +
-                                      "\"; each log needs a file of its own.");
-    case Platform::TLogFile::ForeignLink:
       throw CreateFileError(
-          Path,
-          "It is a symbolic link that another user owns, in a folder that everyone may write "
-          "to; it is not followed.");
+          Path, Localized("이 실행의 다른 출력 파일 \"{0}\"과 같은 파일입니다. 출력마다 파일이 "
+                          "따로 있어야 합니다.",
+                          Platform::FullPath(Same->Path())));
+    case Platform::TLogFile::ForeignLink:
+      throw CreateFileError(Path, Localized("모두가 쓸 수 있는 공유 폴더에 다른 사용자가 만든 "
+                                            "심볼릭 링크라 따라가지 않습니다."));
     case Platform::TLogFile::InUse:
-      throw CreateFileError(Path, "It is in use by another run; give each run a file of its own.");
+      throw CreateFileError(
+          Path, Localized("다른 실행이 쓰고 있는 파일입니다. 실행마다 파일을 따로 주십시오."));
     default:
       throw CreateFileError(Path, Platform::SystemErrorText(Code));
   }

@@ -7,7 +7,8 @@
 
 #include "platform/Platform.LogFile.h"
 
-// A log file could not be created: "Cannot create file "<full path>". <reason>".
+// An output file could not be created: "파일 "<full path>"를 만들 수 없습니다. <reason>" (in
+// the run's language).
 class TCreateFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

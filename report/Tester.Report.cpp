@@ -68,8 +68,17 @@ std::string ErrorDescription(const TTesterError& Error) {
   if (Error.Operation == TOperation::Run) {
     return Localized("예기치 못한 오류로 테스트를 끝냈습니다.");
   }
+  if (Error.Operation == TOperation::LockFilesystem) {
+    return Localized("다른 실행이 이 파일 시스템을 채우고 있어 테스트를 시작하지 않았습니다.");
+  }
+  if (Error.Operation == TOperation::FolderGone) {
+    return Localized("폴더가 지워져 테스트를 끝냈습니다. 쓴 데이터는 남지 않았습니다.");
+  }
   if (IsFolderInUse(Error)) {
     return Localized("다른 실행이 이 폴더를 쓰고 있어 테스트를 시작하지 않았습니다.");
+  }
+  if (IsSystemDriveRefused(Error)) {
+    return Localized("폴더가 실행 중인 시스템의 파일 시스템에 있어 테스트를 시작하지 않았습니다.");
   }
   return Localized("{0} 오류가 발생했습니다.", OperationName(Error.Operation));
 }
@@ -85,7 +94,7 @@ void TTesterToView::DeleteLastLog() {
 
 void TTesterToView::PrintInitialSetting(std::int32_t TestCount, std::int64_t FreeSizeInByte,
                                         std::int64_t TotalSizeInByte, std::int64_t ToFillInByte) {
-  TDiskIdentity Disk = FDiskQuery(FTestSetting.DrivePath);
+  TDiskIdentity Disk = FDiskQuery(QueriedFolder());
   // An unknown disk or size: the volume stands in, so the remaining share and the detailed
   // log stay meaningful and nothing divides by zero.
   if (Disk.SizeInByte <= 0) {

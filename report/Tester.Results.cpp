@@ -20,6 +20,10 @@ TDriveIdentity TTesterToView::DefaultIdentify(const std::string& Folder) {
   return SystemDriveBackend().IdentifyDriveOf(Folder);
 }
 
+const std::string& TTesterToView::QueriedFolder() const {
+  return FFolderReference.empty() ? FTestSetting.DrivePath : FFolderReference;
+}
+
 TPassVerifyResult TTesterToView::VerifyResult(const TVerifyTally& Tally) const {
   const auto MiBOf = [](std::int64_t Sectors) {
     return static_cast<double>(Sectors) * static_cast<double>(SectorBytes) / (1024.0 * 1024.0);
@@ -91,8 +95,9 @@ void TTesterToView::RecordPass(TPassResult Pass) {
     Header.Version = VarnellIdentity::ProductVersion;
     Header.Setting = FTestSetting;
     Header.Verify = FTestSetting.NeedVerify;
-    Header.Drive = FIdentify(FTestSetting.DrivePath);
-    Header.Volume = {Platform::FilesystemTypeOf(FTestSetting.DrivePath), FVolumeBytes,
+    Header.Drive = FIdentify(QueriedFolder());
+    Header.Drive.Folder = FTestSetting.DrivePath;  // the user's, not the way to the open folder
+    Header.Volume = {Platform::FilesystemTypeOf(QueriedFolder()), FVolumeBytes,
                      Pass.FreeBytesAtStart};
   }
   FRun.Add(std::move(Pass));

@@ -36,7 +36,8 @@ void TTesterToView::QueueOutputFailure(const TOutputFailed& Failure) {
 }
 
 void TTesterToView::ShowOutputFailure(const TOutputFailure& Failure) {
-  FView.ShowLogError(Failure.Path, Failure.Code, Platform::SystemErrorText(Failure.Code));
+  FView.ShowOutputFileError(Failure.Kind, Failure.Path, Failure.Code,
+                            Platform::SystemErrorText(Failure.Code));
 }
 
 void TTesterToView::StartOutputs(std::string_view CsvSettings) {

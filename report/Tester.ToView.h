@@ -73,6 +73,7 @@ class TTesterToView final : public TTesterPresenter {
   void ApplyRest(double SecondsLeft) override;
   void EndRest(double Seconds) override;
   bool CacheUsedUp() override;
+  void FolderOpened(const std::string& Reference) override { FFolderReference = Reference; }
 
   // The only way a line reaches the log lists and the log file.
   void AddStringAtList(std::string Value);
@@ -120,6 +121,9 @@ class TTesterToView final : public TTesterPresenter {
   void RecordPass(TPassResult Pass);
   void SaveResultFile();
   static TDriveIdentity DefaultIdentify(const std::string& Folder);
+  // Where the drive and the filesystem are asked for: the opened folder itself when the worker
+  // named a way to it, else the folder's path.
+  const std::string& QueriedFolder() const;
 
   // On the GUI thread: the line goes to both lists and the log file at once.
   void AddLineNow(const std::string& Value);
@@ -138,6 +142,7 @@ class TTesterToView final : public TTesterPresenter {
   const TClock FNow;
   const std::string FDecimalSeparator;
   const TDriveIdentify FIdentify;
+  std::string FFolderReference;  // worker thread
 
   // The log is written on the GUI thread, the other files on the worker.
   TRunOutputs FOutputs;

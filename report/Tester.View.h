@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,17 @@
 #include "results/Chart.Phases.h"
 
 #include "results/Run.Result.h"
+
+// The files a run writes besides its test files, as a message names them.
+enum class TOutputKind : std::uint8_t {
+  Log,
+  DetailedLog,
+  WritesCsv,
+  Result,
+};
+
+// The kind's name in the run's language: "로그 파일", "CSV 파일", "결과 파일" ...
+std::string OutputKindName(TOutputKind Kind);
 
 // What the presenter changes in a window (or a terminal). Every call runs on the GUI thread,
 // inside a unit of GUI work. No toolkit types here, so a terminal can implement it too.
@@ -50,9 +62,11 @@ class TTesterView {
   // The pass writes nothing: Reason is its report line saying why (an invalid setting, no room).
   // A window has it in its log lists already; a terminal also says it where errors go.
   virtual void ShowRefusal(const std::string& Reason) { (void)Reason; }
-  // A line could not be written to the log file at Path (said once per file); Code and
-  // SystemText are the system's. A window shows it as it shows a failed write.
-  virtual void ShowLogError(const std::string& Path, int Code, const std::string& SystemText);
+  // An output file at Path could not be written (said once per file): a line of a log or of the
+  // CSV, or the result file's save. Code and SystemText are the system's. A window shows it as
+  // it shows a failed write.
+  virtual void ShowOutputFileError(TOutputKind Kind, const std::string& Path, int Code,
+                                   const std::string& SystemText);
   // The run so far, after each pass has ended: what a window saves as the run's result.
   virtual void SetRunResult(std::shared_ptr<const TRunResult> Run) { (void)Run; }
 };

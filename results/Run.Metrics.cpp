@@ -139,9 +139,10 @@ const std::vector<TFamily>& Families() {
   return List;
 }
 
-constexpr TDriveState AllStates[] = {TDriveState::Writing, TDriveState::Verifying,
-                                     TDriveState::Paused,  TDriveState::Done,
-                                     TDriveState::Failed,  TDriveState::Cancelled};
+constexpr TDriveState AllStates[] = {
+    TDriveState::Writing,  TDriveState::Verifying, TDriveState::Paused,   TDriveState::Resting,
+    TDriveState::Deleting, TDriveState::Done,      TDriveState::Failed,   TDriveState::Cancelled,
+    TDriveState::Refused,  TDriveState::Damaged,   TDriveState::FilesLeft};
 
 std::string DriveLabels(const TDriveMetrics& Drive) {
   return "label=\"" + EscapeMetricLabel(Drive.Label) + "\",device=\"" +
@@ -167,6 +168,16 @@ const char* DriveStateName(TDriveState State) {
       return "failed";
     case TDriveState::Cancelled:
       return "cancelled";
+    case TDriveState::Resting:
+      return "resting";
+    case TDriveState::Deleting:
+      return "deleting";
+    case TDriveState::Refused:
+      return "refused";
+    case TDriveState::Damaged:
+      return "damaged";
+    case TDriveState::FilesLeft:
+      return "files_left";
     case TDriveState::Writing:
     default:
       return "writing";

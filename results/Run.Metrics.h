@@ -9,9 +9,25 @@
 #include "results/Run.Result.h"
 
 // What a drive's run is doing, as the metrics' state set names it.
-enum class TDriveState : std::uint8_t { Writing, Verifying, Paused, Done, Failed, Cancelled };
+// The ended states are the final table's: a drive refused before it wrote, one whose pass
+// failed, one whose data came back damaged, one whose files could not all be deleted.
+enum class TDriveState : std::uint8_t {
+  Writing,
+  Verifying,
+  Paused,
+  Resting,
+  Deleting,
+  Done,
+  Failed,
+  Cancelled,
+  Refused,
+  Damaged,
+  FilesLeft,
+};
 
-// "writing", "verifying", "paused", "done", "failed", "cancelled".
+// "writing", "verifying", "paused", "resting", "deleting", "done", "failed", "cancelled",
+// "refused", "damaged", "files_left": the ended ones as the final table names them (a label
+// value of one word).
 const char* DriveStateName(TDriveState State);
 
 // The figures of a pass that has ended, for the metrics. Speeds in bytes per second.

@@ -2,13 +2,14 @@
 
 #include "platform/Platform.Locale.h"
 #include "results/Writes.Csv.h"
+#include "text/Text.Catalogue.h"
 
 TWritesCsvFile::TWritesCsvFile(const std::string& Path)
     : FFile(std::make_unique<Platform::TLogFile>()) {
   const int Code = FFile->Create(Path);
   if (Code != 0) {
-    throw TWritesCsvFileError("Cannot create file \"" + Platform::FullPath(Path) + "\". " +
-                              Platform::SystemErrorText(Code));
+    throw TWritesCsvFileError(Localized("파일 \"{0}\"를 만들 수 없습니다. {1}",
+                                        Platform::FullPath(Path), Platform::SystemErrorText(Code)));
   }
   FBuffer.reserve(BufferBytes);
   FBuffer += WritesCsvHeader;

@@ -11,7 +11,7 @@
 #include "analysis/Analysis.Write.h"
 #include "platform/Platform.LogFile.h"
 
-// The per-write CSV file could not be created: "Cannot create file "<full path>". <system's
+// The per-write CSV file could not be created: "파일 "<full path>"를 만들 수 없습니다. <system's
 // text>", as for the log files.
 class TWritesCsvFileError : public std::runtime_error {
  public:

@@ -4,18 +4,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace Platform {
 
 namespace {
 
 // ".NAME.PID.tmp" beside Path: hidden, and not taken for the file itself by a reader that picks
-// files by their ending (the node exporter reads only *.prom).
+// files by their ending (the node exporter reads only *.prom). A name too long to take the
+// additions (a filesystem's names end at NAME_MAX bytes) gets ".varnell.PID.tmp" instead, so
+// that a name the file itself could have never fails here, after the run.
 std::string TemporaryNameFor(const std::string& Path) {
   const std::size_t Slash = Path.rfind('/');
   const std::string Folder = Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
   const std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-  return Folder + "." + Name + "." + std::to_string(getpid()) + ".tmp";
+  const std::string Ending = "." + std::to_string(getpid()) + ".tmp";
+  return Folder + "." + (1 + Name.size() + Ending.size() <= NAME_MAX ? Name : "varnell") + Ending;
 }
 
 int WriteWhole(int Descriptor, std::string_view Text) {

@@ -5,12 +5,17 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/Platform.Clock.h"
+#include "platform/Platform.SystemPlaces.h"
 #include "platform/Platform.Wait.h"
 
 namespace {
@@ -55,11 +60,123 @@ TFileIdentity IdentityOf(const struct stat& Info, int Folder, const char* Name, 
           GenerationOf(Folder, Name, EmptyPath)};
 }
 
+// A path split into the folder that holds its last part and that part, trailing slashes
+// dropped: "/mnt/usb/" is "/mnt" and "usb". Name is empty for "/", and "." or ".." stay as they
+// are (neither can be a link).
+struct TSplitPath {
+  std::string Parent;
+  std::string Name;
+};
+
+TSplitPath SplitPath(const std::string& Path) {
+  std::string Trimmed = Path;
+  while (Trimmed.size() > 1 && Trimmed.back() == '/') {
+    Trimmed.pop_back();
+  }
+  const std::size_t Slash = Trimmed.rfind('/');
+  if (Trimmed == "/") {
+    return {"/", ""};
+  }
+  if (Slash == std::string::npos) {
+    return {".", Trimmed};
+  }
+  return {Slash == 0 ? "/" : Trimmed.substr(0, Slash), Trimmed.substr(Slash + 1)};
+}
+
+// The protected-symlinks rule for Name in the folder Parent.
+bool IsForeignLinkAt(int Parent, const char* Name) {
+  struct stat Link {};
+  if (fstatat(Parent, Name, &Link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(Link.st_mode)) {
+    return false;
+  }
+  struct stat Folder {};
+  if (fstat(Parent, &Folder) != 0) {
+    return false;
+  }
+  const bool Shared = (Folder.st_mode & S_ISVTX) != 0 && (Folder.st_mode & S_IWOTH) != 0;
+  return Shared && Link.st_uid != geteuid() && Link.st_uid != Folder.st_uid;
+}
+
+// Opens the folder Path names, its last part resolved from the folder that holds it: a link
+// there is followed only when the protected-symlinks rule allows it. Whatever is not a link when
+// looked at is opened without following one, so a folder swapped for a link in between is not
+// followed either; then it is looked at again. -1 with errno set, or ForeignLink set.
+int OpenFolderNoForeignLink(const std::string& Path, bool& ForeignLink) {
+  ForeignLink = false;
+  const TSplitPath Split = SplitPath(Path);
+  if (Split.Name.empty() || Split.Name == "." || Split.Name == "..") {
+    return open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  const int Parent = open(Split.Parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (Parent < 0) {
+    return -1;
+  }
+  int Folder = -1;
+  int Code = ELOOP;
+  // A few rounds: a name that keeps changing between a link and a folder is refused. A link
+  // met where a folder was looked at fails the open (ELOOP, or ENOTDIR with O_DIRECTORY).
+  for (int Attempt = 0; Attempt < 4 && Folder < 0 && (Code == ELOOP || Code == ENOTDIR);
+       ++Attempt) {
+    struct stat Info {};
+    if (fstatat(Parent, Split.Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0) {
+      Code = errno;
+      break;
+    }
+    if (S_ISLNK(Info.st_mode)) {
+      if (IsForeignLinkAt(Parent, Split.Name.c_str())) {
+        ForeignLink = true;
+        Code = EACCES;
+        break;
+      }
+      // This user's link, or the shared folder's owner's: no one else may replace it there.
+      Folder = openat(Parent, Split.Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+      Folder = openat(Parent, Split.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    Code = Folder < 0 ? errno : 0;
+  }
+  close(Parent);
+  errno = Code;
+  return Folder;
+}
+
+// Where the lock of a filesystem's fill is taken: shared by every user's runs.
+constexpr const char* FilesystemLockFolder = "/run/lock";
+
+// Takes the lock of the filesystem that holds Folder, a file in /run/lock named by its device:
+// one fill per filesystem, whichever folder of it a run chose. EBUSY when another run holds it;
+// 0 with Lock the held descriptor, or 0 and Lock -1 where no lock can be had (no /run/lock, or a
+// file there that this user may not open): the run then goes on without it. The file stays,
+// empty: removing a lock file would let two runs each lock a file of their own.
+int LockFilesystemOf(int Folder, int& Lock) {
+  Lock = -1;
+  struct stat Info {};
+  if (fstat(Folder, &Info) != 0) {
+    return 0;
+  }
+  const std::string Path = std::string(FilesystemLockFolder) + "/varnell-fill-" +
+                           std::to_string(major(Info.st_dev)) + "-" +
+                           std::to_string(minor(Info.st_dev)) + ".lock";
+  // Never through a link: /run/lock is shared, and a planted link names a file of its planter's
+  // choice. Read-only suffices for flock.
+  const int File = open(Path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (File < 0) {
+    return 0;
+  }
+  if (flock(File, LOCK_EX | LOCK_NB) != 0) {
+    const int Code = errno;
+    close(File);
+    return Code == EWOULDBLOCK ? EBUSY : 0;
+  }
+  Lock = File;
+  return 0;
+}
+
 class TLinuxTesterPlatform final : public TTesterPlatform {
  public:
-  TVolumeSpace VolumeSpace(const std::string& Path) override {
+  TVolumeSpace VolumeSpace(TFolderHandle Folder) override {
     struct statvfs Info {};
-    if (statvfs(Path.c_str(), &Info) != 0) {
+    if (fstatvfs(ToFd(Folder), &Info) != 0) {
       return {0, 0, errno};
     }
     const auto Unit = static_cast<std::int64_t>(Info.f_frsize);
@@ -68,9 +185,10 @@ class TLinuxTesterPlatform final : public TTesterPlatform {
   }
 
   TOpenedFolder OpenFolder(const std::string& Path) override {
-    const int Folder = open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool ForeignLink = false;
+    const int Folder = OpenFolderNoForeignLink(Path, ForeignLink);
     if (Folder < 0) {
-      return {NoFolder, errno, false};
+      return {NoFolder, errno, false, ForeignLink};
     }
     // The hold is a lock on the folder itself: nothing is created in the user's folder, and
     // the lock goes with the descriptor, however the run ends (a killed process included).
@@ -88,7 +206,58 @@ class TLinuxTesterPlatform final : public TTesterPlatform {
     return {Folder, 0, false};
   }
 
-  void CloseFolder(TFolderHandle Folder) override { close(ToFd(Folder)); }
+  void CloseFolder(TFolderHandle Folder) override {
+    std::lock_guard Guard(FLocksMutex);
+    if (const auto Lock = FFilesystemLocks.find(Folder); Lock != FFilesystemLocks.end()) {
+      close(Lock->second);
+      FFilesystemLocks.erase(Lock);
+    }
+    close(ToFd(Folder));
+  }
+
+  int LockFilesystem(TFolderHandle Folder) override {
+    int Lock = -1;
+    if (const int Code = LockFilesystemOf(ToFd(Folder), Lock); Code != 0) {
+      return Code;
+    }
+    if (Lock >= 0) {
+      std::lock_guard Guard(FLocksMutex);
+      FFilesystemLocks[Folder] = Lock;
+    }
+    return 0;
+  }
+
+  bool FolderVanished(TFolderHandle Folder) override {
+    struct stat Info {};
+    return fstat(ToFd(Folder), &Info) == 0 && Info.st_nlink == 0;
+  }
+
+  bool HoldsRunningSystem(TFolderHandle Folder) override {
+    struct stat Opened {};
+    if (fstat(ToFd(Folder), &Opened) != 0) {
+      return false;
+    }
+    for (const std::string& Place : Platform::SystemFolders()) {
+      struct stat System {};
+      if (stat(Place.c_str(), &System) == 0 && System.st_dev == Opened.st_dev) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::string FolderReference(TFolderHandle Folder) override {
+    // The descriptor's own entry in /proc leads to the opened folder, not to what its path
+    // names now.
+    const std::string Reference = "/proc/self/fd/" + std::to_string(ToFd(Folder)) + "/";
+    struct stat Through {};
+    struct stat Opened {};
+    if (stat(Reference.c_str(), &Through) != 0 || fstat(ToFd(Folder), &Opened) != 0 ||
+        Through.st_dev != Opened.st_dev || Through.st_ino != Opened.st_ino) {
+      return {};
+    }
+    return Reference;
+  }
 
   TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) override {
     struct stat Info {};
@@ -273,6 +442,11 @@ class TLinuxTesterPlatform final : public TTesterPlatform {
     return Platform::SleepUnlessStopped(Milliseconds, std::move(Stop));
   }
   double Now() override { return Platform::Now(); }
+
+ private:
+  // The filesystem lock each open folder holds, released with it.
+  std::mutex FLocksMutex;
+  std::map<TFolderHandle, int> FFilesystemLocks;
 };
 
 }  // namespace
@@ -281,7 +455,24 @@ namespace Platform {
 
 const char* const FlushFileCallName = "fdatasync";
 
+bool IsForeignLink(const std::string& Path) {
+  const TSplitPath Split = SplitPath(Path);
+  if (Split.Name.empty()) {
+    return false;
+  }
+  const int Parent = open(Split.Parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (Parent < 0) {
+    return false;
+  }
+  const bool Foreign = IsForeignLinkAt(Parent, Split.Name.c_str());
+  close(Parent);
+  return Foreign;
+}
+
 std::shared_ptr<TTesterPlatform> MakeTesterPlatform() {
+  // A file-size limit (ulimit -f) fails a write with EFBIG, a failed write as any other,
+  // instead of killing the program with the run's files still on the drive.
+  signal(SIGXFSZ, SIG_IGN);
   return std::make_shared<TLinuxTesterPlatform>();
 }
 

@@ -9,35 +9,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/Platform.Files.h"
+
 namespace Platform {
 
-namespace {
-
-std::string FolderOf(const std::string& Path) {
-  const std::size_t Slash = Path.rfind('/');
-  if (Slash == std::string::npos) {
-    return ".";
-  }
-  return Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
-// The rule of the kernel's protected_symlinks, whatever the system is set to: in a sticky folder
-// that everyone may write to, a link is followed only when this user or the folder's owner owns
-// it.
-bool IsForeignLink(const std::string& Path) {
-  struct stat Link {};
-  if (lstat(Path.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode)) {
-    return false;
-  }
-  struct stat Folder {};
-  if (stat(FolderOf(Path).c_str(), &Folder) != 0) {
-    return false;
-  }
-  const bool Shared = (Folder.st_mode & S_ISVTX) != 0 && (Folder.st_mode & S_IWOTH) != 0;
-  return Shared && Link.st_uid != geteuid() && Link.st_uid != Folder.st_uid;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TLogFile::~TLogFile() {
   Close();
@@ -161,8 +137,12 @@ bool TLogFile::Replace(const char* Data, std::size_t Length) {
     free(Resolved);
   }
   const std::size_t Slash = Target.rfind('/');
-  std::string Temporary = Target.substr(0, Slash + 1) + "." +
-                          Target.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".XXXXXX";
+  std::string Name = Target.substr(Slash == std::string::npos ? 0 : Slash + 1);
+  // A name too long to take the additions (names end at NAME_MAX bytes) gets a short one.
+  if (Name.size() + 8 > NAME_MAX) {
+    Name = "varnell";
+  }
+  std::string Temporary = Target.substr(0, Slash + 1) + "." + Name + ".XXXXXX";
   const int New = mkostemp(Temporary.data(), O_CLOEXEC);
   if (New < 0) {
     FWriteError = errno;

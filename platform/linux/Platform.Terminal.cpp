@@ -43,6 +43,9 @@ void InstallInterruptCounter() {
   sigaction(SIGTERM, &Action, nullptr);
   sigaction(SIGHUP, &Action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) fails the write with EFBIG instead of killing the program
+  // before it can delete its files and finish its outputs.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool IsClosedReaderError(int Code) {

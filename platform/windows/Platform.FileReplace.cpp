@@ -15,7 +15,9 @@ std::wstring TemporaryNameFor(const std::wstring& Path) {
   const std::wstring Folder =
       Slash == std::wstring::npos ? std::wstring() : Path.substr(0, Slash + 1);
   const std::wstring Name = Slash == std::wstring::npos ? Path : Path.substr(Slash + 1);
-  return Folder + L"." + Name + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::wstring Ending = L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  // A name too long to take the additions (names end at 255 units) gets a short one.
+  return Folder + L"." + (1 + Name.size() + Ending.size() <= 255 ? Name : L"varnell") + Ending;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Platform.Clock.h"
+#include "platform/Platform.SystemPlaces.h"
 #include "platform/Platform.Wait.h"
 #include "platform/windows/Win32.Text.h"
 
@@ -79,13 +80,41 @@ TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& Information) {
       (static_cast<std::uint64_t>(Information.nFileIndexHigh) << 32) | Information.nFileIndexLow};
 }
 
+// The folder's path as the system resolves its handle, on the volume's GUID name
+// ("\\?\Volume{...}\test"); empty when the system would not say.
+std::wstring FinalPathOf(TFolderHandle Folder) {
+  std::wstring Path(MAX_PATH, L'\0');
+  for (int Attempt = 0; Attempt < 2; ++Attempt) {
+    const DWORD Length = GetFinalPathNameByHandleW(
+        ToHandle(Folder), Path.data(), static_cast<DWORD>(Path.size()), VOLUME_NAME_GUID);
+    if (Length == 0) {
+      return {};
+    }
+    if (Length < Path.size()) {
+      Path.resize(Length);
+      return Path;
+    }
+    Path.resize(Length);
+  }
+  return {};
+}
+
 class TWindowsTesterPlatform final : public TTesterPlatform {
  public:
-  TVolumeSpace VolumeSpace(const std::string& Path) override {
+  TVolumeSpace VolumeSpace(TFolderHandle Folder) override {
+    // The volume is named from the handle (its GUID path), not from the folder's own path: the
+    // held folder cannot be renamed or removed, and the volume is the one it is on.
+    std::wstring Path = FinalPathOf(Folder);
+    if (Path.empty()) {
+      return {0, 0, LastError()};
+    }
+    if (Path.back() != L'\\') {
+      Path += L'\\';
+    }
     ULARGE_INTEGER FreeToCaller{};
     ULARGE_INTEGER Total{};
     // The third answer, the free bytes of the whole volume, is not what the caller may use.
-    if (!GetDiskFreeSpaceExW(Win32::Widen(Path).c_str(), &FreeToCaller, &Total, nullptr)) {
+    if (!GetDiskFreeSpaceExW(Path.c_str(), &FreeToCaller, &Total, nullptr)) {
       return {0, 0, LastError()};
     }
     return {static_cast<std::int64_t>(FreeToCaller.QuadPart),
@@ -115,6 +144,20 @@ class TWindowsTesterPlatform final : public TTesterPlatform {
   }
 
   void CloseFolder(TFolderHandle Folder) override { CloseHandle(ToHandle(Folder)); }
+
+  bool HoldsRunningSystem(TFolderHandle Folder) override {
+    BY_HANDLE_FILE_INFORMATION Information{};
+    if (!InformationOf(ToHandle(Folder), Information)) {
+      return false;
+    }
+    const std::string Filesystem = "volume " + std::to_string(Information.dwVolumeSerialNumber);
+    for (const std::string& Place : Platform::SystemFolders()) {
+      if (Platform::FilesystemOf(Place) == Filesystem) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) override {
     // Reading attributes only: no sharing check, so a file held open elsewhere is still seen.
@@ -318,6 +361,12 @@ class TWindowsTesterPlatform final : public TTesterPlatform {
 namespace Platform {
 
 const char* const FlushFileCallName = "FlushFileBuffers";
+
+bool IsForeignLink(const std::string& Path) {
+  // Windows has no sticky shared folder whose links another user plants for this one.
+  (void)Path;
+  return false;
+}
 
 std::shared_ptr<TTesterPlatform> MakeTesterPlatform() {
   return std::make_shared<TWindowsTesterPlatform>();

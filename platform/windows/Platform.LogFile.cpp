@@ -181,7 +181,14 @@ bool TLogFile::Replace(const char* Data, std::size_t Length) {
   }
   const std::wstring Target = Win32::Widen(FPath);
   // A name of this process's own beside the file, on the same volume for the rename.
-  const std::wstring Temporary = Target + L"." + std::to_wstring(GetCurrentProcessId()) + L".new";
+  // A name too long to take the additions (names end at 255 units) gets a short one.
+  const std::wstring Ending = L"." + std::to_wstring(GetCurrentProcessId()) + L".new";
+  const std::size_t Slash = Target.find_last_of(L"\\/");
+  const std::size_t NameLength = Target.size() - (Slash == std::wstring::npos ? 0 : Slash + 1);
+  const std::wstring Temporary =
+      NameLength + Ending.size() <= 255
+          ? Target + Ending
+          : Target.substr(0, Slash == std::wstring::npos ? 0 : Slash + 1) + L".varnell" + Ending;
   const HANDLE New = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (New == INVALID_HANDLE_VALUE) {

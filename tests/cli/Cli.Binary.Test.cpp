@@ -460,10 +460,11 @@ TEST_F(CliBinary, ARefusedStartLeavesEveryLogAsItWas) {
     std::vector<std::string> Logs;
     const char* Says;
   } Cases[] = {
-      {{"--log", Log, "--detailed-log", "/missing/d.log"}, "Cannot create file \"/missing/d.log\""},
-      {{"--log", "k.log", "--detailed-log", "./k.log"}, "same file"},  // run in Capture
-      {{"--log", Log, "--detailed-log", Log}, "same file"},
-      {{"--log", "link.log", "--detailed-log", Log}, "same file"},
+      {{"--log", Log, "--detailed-log", "/missing/d.log"},
+       "파일 \"/missing/d.log\"를 만들 수 없습니다"},
+      {{"--log", "k.log", "--detailed-log", "./k.log"}, "같은 파일입니다"},  // run in Capture
+      {{"--log", Log, "--detailed-log", Log}, "같은 파일입니다"},
+      {{"--log", "link.log", "--detailed-log", Log}, "같은 파일입니다"},
   };
   for (const auto& Case : Cases) {
     WriteBytesTo(Log, Old);
@@ -495,19 +496,21 @@ TEST_F(CliBinary, ALogLineThatCannotBeWrittenIsSaidOnceAndEndsWithOne) {
   SKIP_UNLESS_MOUNTED(Full, "a one-page tmpfs");
   WriteBytesTo((Full.Path() / "filler").string(), "x");
   const std::string Detailed = (Full.Path() / "detailed.txt").string();
+  // Each named by its kind.
   const struct {
     std::vector<std::string> Logs;
     std::string Path;
+    const char* Kind;
   } Cases[] = {
-      {{"--log", "/dev/full"}, "/dev/full"},
-      {{"--detailed-log", Detailed}, Detailed},
+      {{"--log", "/dev/full"}, "/dev/full", "로그 파일"},
+      {{"--detailed-log", Detailed}, Detailed, "자세한 로그 파일"},
   };
   for (const auto& Case : Cases) {
     std::vector<std::string> Arguments = Case.Logs;
     Arguments.insert(Arguments.end(), {"--leave", Fill.LeaveForFourWrites(), Fill.Path().string()});
     const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 1) << Run.Errors;
-    const std::string Said = "varnell-cli: 로그 파일 \"" + Case.Path +
+    const std::string Said = "varnell-cli: " + std::string(Case.Kind) + " \"" + Case.Path +
                              "\"에 줄을 쓰지 못했습니다: No space left on device (코드 28)";
     const std::size_t First = Run.Errors.find(Said);
     EXPECT_NE(First, std::string::npos) << Run.Errors;
@@ -753,9 +756,9 @@ TEST_F(CliBinary, ThePlotPathIsCheckedWithTheOtherOutputsBeforeTheFill) {
     std::vector<std::string> Arguments;
     const char* Says;
   } Cases[] = {
-      {{"--log", "x.svg", "--plot", "x.svg"}, "same file as the log"},
-      {{"--json", "r.svg", "--plot", "./r.svg"}, "same file as the log"},
-      {{"--csv", Csv, "--plot", "link.svg"}, "same file as the log"},
+      {{"--log", "x.svg", "--plot", "x.svg"}, "과 같은 파일입니다"},
+      {{"--json", "r.svg", "--plot", "./r.svg"}, "과 같은 파일입니다"},
+      {{"--csv", Csv, "--plot", "link.svg"}, "과 같은 파일입니다"},
       {{"--plot", "folder.svg"}, "Is a directory"},
       {{"--plot", "/proc/x.svg"}, "\"/proc/x.svg\""},
   };
@@ -792,7 +795,8 @@ TEST_F(CliBinary, AnOutputNamedAsATestFileInTheFilledFolderIsRefused) {
     Arguments.insert(Arguments.end(), {"--leave", Fill.LeaveForFourWrites(), Folder});
     const TProcessResult Run = RunCliProcess(Arguments, Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 2) << Case[1] << Run.Errors;
-    EXPECT_NE(Run.Errors.find("named as the test files are"), std::string::npos) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("테스트 파일처럼 이름이 붙어 있습니다"), std::string::npos)
+        << Run.Errors;
     EXPECT_TRUE(IsEmptyFolder(Fill.Path())) << Case[1];
   }
 }
@@ -809,7 +813,7 @@ TEST_F(CliBinary, ALogThatAnotherRunHoldsIsRefusedAsInUse) {
       RunCliProcess({"--log", Log, "--leave", Fill.LeaveForFourWrites(), Fill.Path().string()},
                     Capture.Path().string());
   EXPECT_EQ(Run.ExitCode, 2) << Run.Errors;
-  EXPECT_NE(Run.Errors.find("in use by another run"), std::string::npos) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("다른 실행이 쓰고 있는 파일입니다"), std::string::npos) << Run.Errors;
   EXPECT_EQ(Run.Errors.find("Resource temporarily unavailable"), std::string::npos) << Run.Errors;
   EXPECT_EQ(ReadWholeFile(Log), "the other run's line\r\n");
   EXPECT_TRUE(IsEmptyFolder(Fill.Path()));
@@ -835,7 +839,7 @@ TEST_F(CliBinary, ALinkThatAnotherUserPlantedInASharedFolderIsNotFollowed) {
                                            Fill.LeaveForFourWrites(), Fill.Path().string()};
   const TProcessResult Planted = RunCliProcess(Arguments, Capture.Path().string());
   EXPECT_EQ(Planted.ExitCode, 2) << Planted.Errors;
-  EXPECT_NE(Planted.Errors.find("symbolic link that another user owns"), std::string::npos)
+  EXPECT_NE(Planted.Errors.find("다른 사용자가 만든 심볼릭 링크"), std::string::npos)
       << Planted.Errors;
   EXPECT_EQ(ReadWholeFile(Victim), "precious\n");
   EXPECT_TRUE(IsEmptyFolder(Fill.Path()));
@@ -1158,7 +1162,7 @@ TEST_F(CliBinary, ACsvNamedLikeALogIsRefusedBeforeEitherIsEmptied) {
         RunCliProcess({"--log", Log.string(), "--csv", Csv, "--allow-system-drive", Folder},
                       Capture.Path().string());
     EXPECT_EQ(Run.ExitCode, 2);
-    EXPECT_NE(Run.Errors.find("same file"), std::string::npos) << Run.Errors;
+    EXPECT_NE(Run.Errors.find("같은 파일입니다"), std::string::npos) << Run.Errors;
     EXPECT_EQ(ReadWholeFile(Log), "an earlier run's log\n");
     EXPECT_TRUE(IsEmptyFolder(Target.Path()));
   }

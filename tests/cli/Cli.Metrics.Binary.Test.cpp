@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> Samples(const std::string& Text) {
   std::map<std::string, std::string> Result;
   std::istringstream Stream(Text);
-  const std::regex Sample(R"re(([a-z_]+)\{[^}]*?(?:state="([a-z]+)")?\} (\S+))re");
+  const std::regex Sample(R"re(([a-z_]+)\{[^}]*?(?:state="([a-z_]+)")?\} (\S+))re");
   for (std::string Line; std::getline(Stream, Line);) {
     std::smatch Match;
     if (std::regex_match(Line, Match, Sample)) {
@@ -32,7 +32,8 @@ std::map<std::string, std::string> Samples(const std::string& Text) {
 
 std::string OnState(const std::map<std::string, std::string>& Sample) {
   std::string On;
-  for (const char* State : {"writing", "verifying", "paused", "done", "failed", "cancelled"}) {
+  for (const char* State : {"writing", "verifying", "paused", "resting", "deleting", "done",
+                            "failed", "cancelled", "refused", "damaged", "files_left"}) {
     const auto Found = Sample.find(std::string("varnell_state:") + State);
     if (Found != Sample.end() && Found->second == "1") {
       On += On.empty() ? State : std::string(",") + State;

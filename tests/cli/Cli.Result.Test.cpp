@@ -225,7 +225,7 @@ TEST_F(CliResult, TheResultFileMustBeAFileOfItsOwn) {
       {"--log", Log, "--json", Capture.Path().string() + "/./log.txt", Fill.Path().string()},
       Capture.Path().string());
   EXPECT_EQ(Run.ExitCode, 2) << Run.Errors;
-  EXPECT_NE(Run.Errors.find("same file"), std::string::npos) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("같은 파일입니다"), std::string::npos) << Run.Errors;
   EXPECT_TRUE(std::filesystem::is_empty(Fill.Path()));
 }
 

@@ -130,7 +130,7 @@ TEST(CliTerminalView, AFailedWriteIsSaidOnceOnTheOtherStreamAndCounts) {
     View.AddLogLine("Varnell 6.0.5");
     EXPECT_TRUE(View.WriteFailed());
     EXPECT_FALSE(View.OutputClosed());  // a failure, not a reader that went away
-    View.ShowLogError("/logs/k.log", 28, "No space left on device");
+    View.ShowOutputFileError(TOutputKind::Log, "/logs/k.log", 28, "No space left on device");
   }
   std::fclose(Unwritable);
   std::fclose(Errors);

@@ -135,6 +135,33 @@ TEST_F(TesterThreadTest, FullVolumeEndsThePassSoundly) {
   }
 }
 
+// The folder deleted during the pass (rm -rf): its writes still succeed, into a file no name
+// leads to, and are lost. The pass fails saying so, at its end or before its next file.
+TEST_F(TesterThreadTest, AFolderDeletedUnderThePassFailsIt) {
+  // Two files: deleted in the first, the second is never made; deleted in the last, its end says.
+  for (const int DeletedAt : {1, 600}) {
+    SCOPED_TRACE(DeletedAt);
+    Record = std::make_shared<TPresenterRecord>();
+    MakeVolume(5000 * MiB);
+    Volume->OnWrite = [this, DeletedAt](int Index) {
+      if (Index == DeletedAt) {
+        Volume->FolderDeleted = true;
+      }
+    };
+    TSetting Chosen = Setting(0);
+    Chosen.NeedDelete = true;
+    Run(Chosen);
+    const TTesterError Expected{TOperation::FolderGone, Drive, ENOENT,
+                                Platform::SystemErrorText(ENOENT), "FolderGoneError: 2"};
+    ASSERT_TRUE(Thread->Error());
+    EXPECT_EQ(*Thread->Error(), Expected);
+    EXPECT_TRUE(Record->CallsStartingWith("EndTest").empty()) << "reported as completed";
+    EXPECT_EQ(Record->CallsStartingWith("ApplyProgress").size(), DeletedAt == 1 ? 512U : 624U);
+    EXPECT_EQ(Record->Calls().back(), "HideButtons");
+    Thread.reset();
+  }
+}
+
 TEST_F(TesterThreadTest, PassWithoutRoomOrRefusedWritesNothing) {
   struct TCase {
     const char* Why;
@@ -495,17 +522,33 @@ TEST_F(TesterThreadTest, AFolderInUseOrUnopenedEndsTheRunBeforeAnyHeader) {
   struct TCase {
     bool InUse;
     int OpenError;
+    bool HoldsSystem;  // and the run refuses the system's filesystem
     TTesterError Expected;
+    int FilesystemLockError = 0;
   };
   const TCase Cases[] = {
       {true,
        0,
+       false,
        {TOperation::LockFolder, Drive, EBUSY, Platform::SystemErrorText(EBUSY),
         "LockFolderError: 16"}},
       {false,
        ENOENT,
+       false,
        {TOperation::OpenFolder, Drive, ENOENT, Platform::SystemErrorText(ENOENT),
         "OpenFolderError: 2"}},
+      // The folder opened is asked again: its path may have meant another when it was checked.
+      {false,
+       0,
+       true,
+       {TOperation::SystemDrive, Drive, 0, Platform::SystemErrorText(0), "SystemDriveError: 0"}},
+      // Another run fills a folder of the same filesystem.
+      {false,
+       0,
+       false,
+       {TOperation::LockFilesystem, Drive, EBUSY, Platform::SystemErrorText(EBUSY),
+        "LockFilesystemError: 16"},
+       EBUSY},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(OperationName(Case.Expected.Operation));
@@ -513,12 +556,17 @@ TEST_F(TesterThreadTest, AFolderInUseOrUnopenedEndsTheRunBeforeAnyHeader) {
     MakeVolume(100 * MiB);
     Volume->FolderInUse = Case.InUse;
     Volume->OpenFolderError = Case.OpenError;
+    Volume->HoldsSystem = Case.HoldsSystem;
+    Volume->FilesystemLockError = Case.FilesystemLockError;
     bool AskedForSpace = false;
     Volume->OnVolumeSpace = [&AskedForSpace] { AskedForSpace = true; };
-    Run(Setting(0));
+    TSetting Refusing = Setting(0);
+    Refusing.RefuseSystemDrive = true;
+    Refusing.OneFillPerFilesystem = true;
+    Run(Refusing);
     ASSERT_TRUE(Thread->Error());
     EXPECT_EQ(*Thread->Error(), Case.Expected);
-    EXPECT_EQ(IsFolderInUse(*Thread->Error()), Case.InUse);
+    EXPECT_EQ(IsFolderInUse(*Thread->Error()), Case.InUse || Case.FilesystemLockError != 0);
     EXPECT_EQ(Record->Calls(), (Calls{ErrorCall(Case.Expected), "HideButtons"}));
     EXPECT_FALSE(AskedForSpace);
     EXPECT_TRUE(Volume->Log().empty());

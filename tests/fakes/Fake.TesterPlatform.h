@@ -29,6 +29,11 @@ class TFakeTesterPlatform : public TTesterPlatform {
   int SpaceError = 0;
   int OpenFolderError = 0;
   bool FolderInUse = false;
+  // The folder is on the running system's filesystem.
+  bool HoldsSystem = false;
+  int FilesystemLockError = 0;  // another run holds the filesystem: EBUSY
+  // The folder was deleted under the run (set from a hook on the worker's thread).
+  bool FolderDeleted = false;
   std::int64_t TicksPerWrite = Frequency / 50;  // 0.02 s: 400 MiB/s for 8 MiB
   int FailWriteAt = -1;                         // index of the write that fails, from 0
   int WriteError = EIO;
@@ -103,7 +108,7 @@ class TFakeTesterPlatform : public TTesterPlatform {
     return FOpenFolders.size();
   }
 
-  TVolumeSpace VolumeSpace(const std::string&) override {
+  TVolumeSpace VolumeSpace(TFolderHandle) override {
     if (OnVolumeSpace) {
       OnVolumeSpace();
     }
@@ -128,6 +133,10 @@ class TFakeTesterPlatform : public TTesterPlatform {
     std::lock_guard Lock(FMutex);
     FOpenFolders.erase(Folder);
   }
+
+  bool HoldsRunningSystem(TFolderHandle) override { return HoldsSystem; }
+  int LockFilesystem(TFolderHandle) override { return FilesystemLockError; }
+  bool FolderVanished(TFolderHandle) override { return FolderDeleted; }
 
   TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) override {
     std::lock_guard Lock(FMutex);

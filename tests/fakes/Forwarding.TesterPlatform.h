@@ -14,9 +14,17 @@ class TForwardingTesterPlatform : public TTesterPlatform {
       std::shared_ptr<TTesterPlatform> Inner = Platform::MakeTesterPlatform())
       : FReal(std::move(Inner)) {}
 
-  TVolumeSpace VolumeSpace(const std::string& Path) override { return FReal->VolumeSpace(Path); }
+  TVolumeSpace VolumeSpace(TFolderHandle Folder) override { return FReal->VolumeSpace(Folder); }
   TOpenedFolder OpenFolder(const std::string& Path) override { return FReal->OpenFolder(Path); }
   void CloseFolder(TFolderHandle Folder) override { FReal->CloseFolder(Folder); }
+  bool HoldsRunningSystem(TFolderHandle Folder) override {
+    return FReal->HoldsRunningSystem(Folder);
+  }
+  int LockFilesystem(TFolderHandle Folder) override { return FReal->LockFilesystem(Folder); }
+  bool FolderVanished(TFolderHandle Folder) override { return FReal->FolderVanished(Folder); }
+  std::string FolderReference(TFolderHandle Folder) override {
+    return FReal->FolderReference(Folder);
+  }
   TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) override {
     return FReal->LookUp(Folder, Name);
   }

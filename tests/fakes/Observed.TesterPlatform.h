@@ -32,8 +32,8 @@ class TObservedTesterPlatform : public TForwardingTesterPlatform {
     return FReadOpenFlags;
   }
 
-  TVolumeSpace VolumeSpace(const std::string& Path) override {
-    TVolumeSpace Space = FReal->VolumeSpace(Path);
+  TVolumeSpace VolumeSpace(TFolderHandle Folder) override {
+    TVolumeSpace Space = FReal->VolumeSpace(Folder);
     if (FFreeBytes) {
       Space.FreeBytes = *FFreeBytes;
     }

@@ -135,4 +135,45 @@ Code=$?
 grep -q 'varnell_state{.*state="cancelled"} 1' "$Metrics" || fail "not marked cancelled: $(cat "$Metrics")"
 promtool check metrics <"$Metrics" || fail "promtool refuses the file of the ended fill"
 [ "$(ls -A "$Work/textfiles")" = varnell.prom ] || fail "more than the metrics file: $(ls -A "$Work/textfiles")"
+
+# A metrics file named as a test file in the folder filled is refused: its replacement would
+# take the live test file's name.
+"$Cli" --quiet --lang en --metrics "$Work/fill/Randomfile0" "$Work/fill" >"$Work/refused.log" 2>&1
+Code=$?
+[ $Code -eq 2 ] || fail "a metrics file named as a test file was taken ($Code)"
+grep -q 'named as the test files are' "$Work/refused.log" || fail "no reason given: $(cat "$Work/refused.log")"
+[ -z "$(ls -A "$Work/fill")" ] || fail "the refused run left files: $(ls -A "$Work/fill")"
+
+# A run resting between passes says so, as the final table does, and Prometheus sees it.
+"$Cli" --repeat --rest 60 --quiet --lang en --metrics "$Metrics" "$Work/fill" >"$Work/resting.log" 2>&1 &
+Cli_Pid=$!
+Pids+=($Cli_Pid)
+wait_for 60 grep -q 'varnell_state{.*state="resting"} 1' "$Metrics" || fail "never resting: $(cat "$Metrics")"
+promtool check metrics <"$Metrics" || fail "promtool refuses the file of a resting fill"
+prometheus_sees_resting() {
+  fetch "http://127.0.0.1:$Prometheus_Port/api/v1/query?query=varnell_state%7Bstate%3D%22resting%22%7D%3D%3D1" >"$Work/resting.json"
+  python3 - "$Work/resting.json" <<'PY'
+import json, sys
+try:
+    answer = json.load(open(sys.argv[1]))
+except ValueError:
+    sys.exit(1)
+result = answer.get("data", {}).get("result", [])
+sys.exit(0 if answer.get("status") == "success" and len(result) == 1 else 1)
+PY
+}
+wait_for 45 prometheus_sees_resting || fail "Prometheus does not see the rest: $(cat "$Work/resting.json")"
+
+# A second run given the same metrics file is refused while the first holds it.
+cp "$Metrics" "$Work/before-second.prom"
+mkdir "$Work/fill/second"
+"$Cli" --quiet --lang en --metrics "$Metrics" "$Work/fill/second" >"$Work/second.log" 2>&1
+Code=$?
+[ $Code -eq 2 ] || fail "a second run took the same metrics file ($Code)"
+grep -q 'in use by another run' "$Work/second.log" || fail "no reason given: $(cat "$Work/second.log")"
+grep -q 'varnell_state{.*state="resting"} 1' "$Metrics" || fail "the second run changed the file"
+kill -INT $Cli_Pid
+wait_for 30 bash -c "! kill -0 $Cli_Pid 2>/dev/null" || fail "the resting fill did not end after its interrupt"
+wait $Cli_Pid
+grep -q 'varnell_state{.*state="cancelled"} 1' "$Metrics" || fail "not marked cancelled: $(cat "$Metrics")"
 echo "metrics: promtool, the node exporter and Prometheus read the fill's figures"

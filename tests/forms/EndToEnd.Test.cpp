@@ -326,8 +326,8 @@ class TWatchedTester {
    public:
     explicit TExpiringPlatform(std::shared_ptr<std::atomic<bool>> Expired)
         : FExpired(std::move(Expired)) {}
-    TVolumeSpace VolumeSpace(const std::string& Path) override {
-      return *FExpired ? TVolumeSpace{0, 0, ETIMEDOUT} : FReal->VolumeSpace(Path);
+    TVolumeSpace VolumeSpace(TFolderHandle Folder) override {
+      return *FExpired ? TVolumeSpace{0, 0, ETIMEDOUT} : FReal->VolumeSpace(Folder);
     }
 
    private:

@@ -9,6 +9,7 @@
 
 #include "engine/Scratch.Volume.h"
 #include "platform/Platform.FileReplace.h"
+#include "platform/Platform.LogFile.h"
 #include "report/Report.TempFolder.h"
 
 namespace {
@@ -47,6 +48,30 @@ TEST(LinuxFileReplace, AFullFolderKeepsTheOldFileAndNoPart) {
   EXPECT_EQ(Platform::ReplaceFileContents(File.string(), std::string(1 << 20, 'x')), ENOSPC);
   EXPECT_EQ(ReadBytes(File), "old\n");
   EXPECT_EQ(NamesIn(Small.Path()), std::vector<std::string>{"m.prom"});
+}
+
+// A name near the filesystem's limit of 255 bytes: the temporary name beside it, which would
+// pass the limit, must not lose the file at its first replacement (after a whole run).
+TEST(LinuxFileReplace, ANameNearTheLimitIsReplacedToo) {
+  TScratchFolder Folder;
+  for (const std::size_t Length : {240U, 247U, 250U, 255U}) {
+    SCOPED_TRACE(Length);
+    const std::string Name = std::string(Length - 5, 'n') + ".prom";
+    const fs::path File = Folder.Path() / Name;
+    ASSERT_EQ(Platform::ReplaceFileContents(File.string(), "first\n"), 0);
+    ASSERT_EQ(Platform::ReplaceFileContents(File.string(), "second\n"), 0);
+    EXPECT_EQ(ReadBytes(File), "second\n");
+
+    const fs::path Held = Folder.Path() / (std::string(Length - 5, 'j') + ".json");
+    Platform::TLogFile Result;
+    ASSERT_EQ(Result.Open(Held.string()), 0);
+    ASSERT_TRUE(Result.Replace("{}\n", 3)) << Result.WriteError();
+    EXPECT_EQ(ReadBytes(Held), "{}\n");
+    Result.Close();
+    EXPECT_EQ(NamesIn(Folder.Path()).size(), 2U) << "a temporary file was left";
+    fs::remove(File);
+    fs::remove(Held);
+  }
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ TEST(TesterLogger, CreationFailuresNameTheFullPathAndTheSystemsText) {
     TTesterLogger Logger(Missing);
     FAIL() << "created a log in a missing folder";
   } catch (const TCreateFileError& Error) {
-    EXPECT_STREQ(Error.what(),
-                 ("Cannot create file \"" + Missing + "\". No such file or directory").c_str());
+    EXPECT_STREQ(
+        Error.what(),
+        ("파일 \"" + Missing + "\"를 만들 수 없습니다. No such file or directory").c_str());
   }
 
   // A relative path is named in full.
@@ -160,8 +161,9 @@ TEST(TesterLogger, TwoLogsOnOneFileAreRefusedAndTheFileIsLeftAsItWas) {
         TTesterLogger::CreateAll({Log, Case.Second});
         ADD_FAILURE() << Case.Second << " was taken as a second log";
       } catch (const TCreateFileError& Error) {
-        EXPECT_NE(std::string(Error.what()).find("same file as the log \"" + Log + "\""),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(Error.what()).find("다른 출력 파일 \"" + Log + "\"과 같은 파일입니다"),
+            std::string::npos)
             << Error.what();
       }
       if (Existed) {

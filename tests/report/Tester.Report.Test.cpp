@@ -467,9 +467,9 @@ TEST(TestReport, ARefusedDetailedLogLeavesTheLogAsItWasAndRemovesOneMadeHere) {
                               [](const std::string&) { return TDiskIdentity{}; });
       ADD_FAILURE() << "a detailed log in a missing folder was created";
     } catch (const TCreateFileError& Error) {
-      EXPECT_EQ(std::string(Error.what()), "Cannot create file \"" +
-                                               Platform::FullPath(Setting.DetailedRecordPath) +
-                                               "\". " + Platform::SystemErrorText(MissingFolder));
+      EXPECT_EQ(std::string(Error.what()),
+                "파일 \"" + Platform::FullPath(Setting.DetailedRecordPath) +
+                    "\"를 만들 수 없습니다. " + Platform::SystemErrorText(MissingFolder));
     }
     if (Existed) {
       EXPECT_EQ(ReadBytes(Setting.RecordPath), "old run\r\n");   // not emptied

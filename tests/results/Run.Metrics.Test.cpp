@@ -98,7 +98,7 @@ TEST(RunMetrics, EveryFamilyIsDeclaredOnceAndNamedByTheRules) {
   const std::regex Help(R"(# HELP (varnell_[a-z_]+) \S.*)");
   const std::regex Type(R"(# TYPE (varnell_[a-z_]+) (gauge|counter))");
   const std::regex Sample(
-      R"re((varnell_[a-z_]+)\{label="[^"]*",device="[^"]*",model="(\\.|[^"\\])*",serial="(\\.|[^"\\])*"(,state="[a-z]+")?\} \S+)re");
+      R"re((varnell_[a-z_]+)\{label="[^"]*",device="[^"]*",model="(\\.|[^"\\])*",serial="(\\.|[^"\\])*"(,state="[a-z_]+")?\} \S+)re");
   const std::regex Unit(R"(.*_(bytes|bytes_total|bytes_per_second|celsius)$)");
   std::set<std::string> Declared;
   std::string Current;
@@ -141,7 +141,8 @@ TEST(RunMetrics, StateSetHasOneStateOnPerDriveAndFiguresKeepTheirDrive) {
       R"(label="disk \"b\"",device="sdb",model="Stick \"8G\"",serial="A1\\B2")";
   for (const auto& [Labels, On] : {std::pair{FirstLabels, std::string("failed")},
                                    std::pair{SecondLabels, std::string("done")}}) {
-    for (const char* State : {"writing", "verifying", "paused", "done", "failed", "cancelled"}) {
+    for (const char* State : {"writing", "verifying", "paused", "resting", "deleting", "done",
+                              "failed", "cancelled", "refused", "damaged", "files_left"}) {
       const std::string Key = "varnell_state{" + Labels + ",state=\"" + State + "\"}";
       ASSERT_EQ(Sample.count(Key), 1u) << Key;
       EXPECT_EQ(Sample.at(Key), State == On ? "1" : "0") << Key;

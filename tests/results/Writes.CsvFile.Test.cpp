@@ -133,7 +133,7 @@ TEST(WritesCsvFile, FileThatCannotBeCreatedThrowsWithItsPath) {
     TWritesCsvFile File(Path);
     ADD_FAILURE() << "created " << Path;
   } catch (const TWritesCsvFileError& Error) {
-    EXPECT_NE(std::string(Error.what()).find("Cannot create file \""), std::string::npos);
+    EXPECT_NE(std::string(Error.what()).find("를 만들 수 없습니다. "), std::string::npos);
     EXPECT_NE(std::string(Error.what()).find("writes.csv"), std::string::npos);
   }
 }

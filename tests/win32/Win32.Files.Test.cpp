@@ -112,12 +112,12 @@ TEST_F(Win32Files, Utf8NamesReachTheSystemAsTheirCharacters) {
 }
 
 TEST_F(Win32Files, FreeSpaceOfAFolderAndOfNoFolder) {
-  const TVolumeSpace Space = System->VolumeSpace(Folder.Path() + "\\");
+  const TVolumeSpace Space = System->VolumeSpace(Opened.Handle);
   EXPECT_EQ(Space.Error, 0);
   EXPECT_GT(Space.FreeBytes, 0);
   EXPECT_GE(Space.TotalBytes, Space.FreeBytes);
 
-  const TVolumeSpace Missing = System->VolumeSpace(PathOf("missing\\"));
+  const TVolumeSpace Missing = System->VolumeSpace(NoFolder);
   EXPECT_NE(Missing.Error, 0);
   EXPECT_EQ(Missing.FreeBytes, 0);
   EXPECT_FALSE(Platform::SystemErrorText(Missing.Error).empty());

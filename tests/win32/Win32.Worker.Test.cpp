@@ -21,8 +21,8 @@ class TSmallVolume final : public TForwardingTesterPlatform {
  public:
   explicit TSmallVolume(std::int64_t FreeBytes) : FFreeBytes(FreeBytes) {}
 
-  TVolumeSpace VolumeSpace(const std::string& Path) override {
-    TVolumeSpace Space = FReal->VolumeSpace(Path);
+  TVolumeSpace VolumeSpace(TFolderHandle Folder) override {
+    TVolumeSpace Space = FReal->VolumeSpace(Folder);
     Space.FreeBytes = FFreeBytes;
     return Space;
   }
