@@ -1,10 +1,12 @@
 #include "cli/Cli.Analyze.h"
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "analysis/Analysis.Pass.h"
 #include "cli/Cli.InputFile.h"
 #include "cli/Cli.Run.h"
+#include "platform/Interrupt.Exit.h"
 #include "platform/Platform.Locale.h"
 #include "report/Analysis.Report.h"
 #include "results/Analysis.Json.h"
@@ -14,35 +16,108 @@
 
 namespace {
 
-// One file's analysed passes, as they will be printed: each pass is analysed as soon as the
-// file's next pass begins, and its writes are let go.
-struct TAnalysedFile {
-  std::string Path;
-  nlohmann::json Passes = nlohmann::json::array();
-  std::string Lines;
-  bool Empty = true;
+// What analyze will print, set aside until every file has been read (a bad file prints nothing
+// but its error): in a nameless file of its own, so that memory holds one pass however many
+// passes the files have. The system removes the file when it is closed, or the program ends.
+class TSpool {
+ public:
+  TSpool() : FFile(std::tmpfile()), FError(FFile == nullptr ? errno : 0) {}
+  ~TSpool() {
+    if (FFile != nullptr) {
+      std::fclose(FFile);
+    }
+  }
+  TSpool(const TSpool&) = delete;
+  TSpool& operator=(const TSpool&) = delete;
+
+  void Add(const std::string& Text) {
+    if (FError == 0 && std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size()) {
+      FError = errno != 0 ? errno : EIO;
+    }
+  }
+  // The system's code of the first failure, 0 when none.
+  int Error() const { return FError; }
+  // False when Output refused a write.
+  bool CopyTo(std::FILE* Output) {
+    if (std::fflush(FFile) != 0 || std::fseek(FFile, 0, SEEK_SET) != 0) {
+      FError = errno;
+      return true;
+    }
+    char Chunk[1 << 16];
+    std::size_t Count = 0;
+    while ((Count = std::fread(Chunk, 1, sizeof Chunk, FFile)) > 0) {
+      if (std::fwrite(Chunk, 1, Count, Output) != Count) {
+        return false;
+      }
+    }
+    if (std::ferror(FFile)) {
+      FError = EIO;
+    }
+    return true;
+  }
+
+ private:
+  std::FILE* FFile;
+  int FError;
 };
 
-void AddPass(TPassWrites&& Pass, bool Json, const std::string& Separator, TAnalysedFile& File) {
-  const TPassAnalysis Analysis = AnalysePass(Pass.Writes);
-  File.Empty = false;
-  if (Json) {
-    File.Passes.push_back({{"pass", Pass.Pass}, {"analysis", AnalysisToJson(Analysis)}});
-    return;
+std::string Indented(const std::string& Text, const std::string& Indent) {
+  std::string Out = Indent;
+  for (const char Character : Text) {
+    Out += Character;
+    if (Character == '\n') {
+      Out += Indent;
+    }
   }
-  File.Lines += Localized("테스트 회차 : {0}", std::to_string(Pass.Pass)) + "\n";
-  for (const std::string& Line : AnalysisReportLines(Analysis, Separator)) {
-    File.Lines += Line + "\n";
-  }
+  return Out;
 }
 
+// One file's passes, each analysed as soon as the file's next pass begins, its writes let go
+// and its lines set aside. The JSON is written piece by piece as nlohmann's dump(2) writes the
+// whole document: {"files": [{"file": ..., "passes": [{"analysis": ..., "pass": N}]}]}.
+struct TAnalysedFile {
+  bool Json = false;
+  std::string Separator;
+  TSpool& Spool;
+  bool Empty = true;
+
+  void Begin(const std::string& Path, bool First) {
+    if (!Json) {
+      Spool.Add(Localized("파일 : {0}", EscapeControlCharacters(Path)) + "\n");
+      return;
+    }
+    // The path as given, kept readable back to its bytes when it is not UTF-8.
+    Spool.Add(std::string(First ? "" : ",\n") + "    {\n      \"file\": " +
+              nlohmann::json(EscapeResultText(Path)).dump() + ",\n      \"passes\": [\n");
+  }
+
+  void AddPass(TPassWrites&& Pass) {
+    const TPassAnalysis Analysis = AnalysePass(Pass.Writes);
+    if (Json) {
+      const nlohmann::json Object = {{"pass", Pass.Pass}, {"analysis", AnalysisToJson(Analysis)}};
+      Spool.Add((Empty ? "" : ",\n") + Indented(Object.dump(2), "        "));
+    } else {
+      std::string Lines = Localized("테스트 회차 : {0}", std::to_string(Pass.Pass)) + "\n";
+      for (const std::string& Line : AnalysisReportLines(Analysis, Separator)) {
+        Lines += Line + "\n";
+      }
+      Spool.Add(Lines);
+    }
+    Empty = false;
+  }
+
+  void End() {
+    if (Json) {
+      Spool.Add("\n      ]\n    }");
+    }
+  }
+};
+
 // The file's passes analysed, or the message that says why there are none.
-TInputEnd ReadPasses(const std::string& Path, bool Json, TAnalysedFile& File, std::string& Error) {
-  const std::string Separator = Platform::LocaleDecimalSeparator();
+TInputEnd ReadPasses(const std::string& Path, TAnalysedFile& File, std::string& Error) {
   const std::string Shown = "\"" + EscapeControlCharacters(Path) + "\"";
-  File.Path = Path;
   TWritesCsvReader Reader;
-  const auto Analyse = [&](TPassWrites&& Pass) { AddPass(std::move(Pass), Json, Separator, File); };
+  const auto Analyse = [&File](TPassWrites&& Pass) { File.AddPass(std::move(Pass)); };
   try {
     const TInputEnd End = ReadInputFile(
         Path, [&](std::string_view Piece) { Reader.AddText(Piece, Analyse); }, Error);
@@ -61,44 +136,43 @@ TInputEnd ReadPasses(const std::string& Path, bool Json, TAnalysedFile& File, st
   return TInputEnd::Done;
 }
 
-bool Print(std::FILE* Output, const std::string& Text) {
-  return std::fputs(Text.c_str(), Output) >= 0;
-}
-
 }  // namespace
 
 int RunAnalyze(const std::vector<std::string>& Files, bool Json, std::FILE* Output,
                std::FILE* Errors) {
-  std::vector<TAnalysedFile> Read(Files.size());
+  TSpool Spool;
+  const std::string Separator = Platform::LocaleDecimalSeparator();
+  if (Json) {
+    Spool.Add("{\n  \"files\": [\n");
+  }
   for (std::size_t I = 0; I < Files.size(); ++I) {
+    TAnalysedFile File{Json, Separator, Spool};
+    File.Begin(Files[I], I == 0);
     std::string Error;
-    switch (ReadPasses(Files[I], Json, Read[I], Error)) {
+    switch (ReadPasses(Files[I], File, Error)) {
       case TInputEnd::Done:
         break;
       case TInputEnd::Failed:
         std::fprintf(Errors, "varnell-cli: %s\n", Error.c_str());
         return CliExitBadArguments;
       case TInputEnd::Interrupted:
-        std::fprintf(Errors, "varnell-cli: %s\n", Localized(InputInterrupted).c_str());
+        if (Platform::ClaimInterruptMessage()) {
+          std::fprintf(Errors, "varnell-cli: %s\n", Localized(InputInterrupted).c_str());
+        }
         return CliExitWriteFailed;
     }
+    File.End();
   }
-  std::string Text;
   if (Json) {
-    nlohmann::json Document = {{"files", nlohmann::json::array()}};
-    for (TAnalysedFile& File : Read) {
-      // The path as given, kept readable back to its bytes when it is not UTF-8.
-      Document["files"].push_back(
-          {{"file", EscapeResultText(File.Path)}, {"passes", std::move(File.Passes)}});
-    }
-    Text = Document.dump(2) + "\n";
-  } else {
-    for (const TAnalysedFile& File : Read) {
-      Text += Localized("파일 : {0}", EscapeControlCharacters(File.Path)) + "\n" + File.Lines;
-    }
+    Spool.Add("\n  ]\n}\n");
   }
-  if (!Print(Output, Text) || std::fflush(Output) != 0) {
+  const bool Printed = Spool.Error() == 0 && Spool.CopyTo(Output) && std::fflush(Output) == 0;
+  if (Spool.Error() != 0) {
+    std::fprintf(Errors, "varnell-cli: %s\n",
+                 Localized("분석 결과를 임시 파일에 두지 못했습니다: {0}",
+                           Platform::SystemErrorText(Spool.Error()))
+                     .c_str());
     return CliExitWriteFailed;
   }
-  return CliExitDone;
+  return Printed ? CliExitDone : CliExitWriteFailed;
 }
