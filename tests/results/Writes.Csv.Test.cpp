@@ -188,7 +188,7 @@ TEST(WritesCsv, APassBeyondTheBoundIsRefusedAtItsLine) {
     const char* Message;
   } Cases[] = {
       {Writes + "1,3,24,70,0.5,16,\n", "line 4: pass 1 has more than 2 writes"},
-      {Writes + "read,1,1,8,90,0.5,16\nread,1,2,16,80,0.5,16\nread,1,3,16,80,0.5,16\n",
+      {Writes + "read,1,1,4,90,0.5,16\nread,1,2,8,80,0.5,16\nread,1,3,12,80,0.5,16\n",
        "line 6: pass 1 has more than 2 reads"},
   };
   for (const auto& Case : Cases) {
