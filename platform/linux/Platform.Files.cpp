@@ -12,6 +12,7 @@
 
 #include "platform/Platform.Clock.h"
 #include "platform/Platform.Wait.h"
+#include "platform/linux/File.Identity.h"
 
 namespace {
 
@@ -283,6 +284,19 @@ const char* const FlushFileCallName = "fdatasync";
 
 std::shared_ptr<TTesterPlatform> MakeTesterPlatform() {
   return std::make_shared<TLinuxTesterPlatform>();
+}
+
+}  // namespace Platform
+
+namespace Platform {
+
+bool IdentityAt(int Folder, const char* Name, TFileIdentity& Identity) {
+  struct stat Info {};
+  if (fstatat(Folder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  Identity = IdentityOf(Info, Folder, Name, 0);
+  return true;
 }
 
 }  // namespace Platform
