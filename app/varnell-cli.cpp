@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/Cli.Run.h"
+#include "platform/Crash.Cleanup.h"
 #include "platform/Platform.Terminal.h"
 #ifdef VARNELL_HAS_PLOT
 #include "plot/Plot.Render.h"
@@ -11,6 +12,8 @@
 int main(int argc, char** argv) {
   Platform::OpenMissingStandardDescriptors();
   Platform::PrepareConsole();
+  // A crash on the main thread (one drive's worker gets its own) still deletes a run's files.
+  Platform::InstallCrashCleanup();
   const std::vector<std::string> Arguments = Platform::ProgramArguments(argc, argv);
 #ifdef VARNELL_HAS_PLOT
   // Qt's application object is made only when a chart is drawn: a fill never needs it.

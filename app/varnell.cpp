@@ -12,6 +12,7 @@
 #include "forms/Stop.Signals.h"
 #include "forms/Tester.Starter.h"
 #include "forms/Varnell.Application.h"
+#include "platform/Crash.Cleanup.h"
 #include "platform/Platform.Terminal.h"
 
 namespace {
@@ -74,6 +75,8 @@ int main(int Argc, char** Argv) {
                  Argv[0], SiblingProgram(Argv[0], "varnell-cli").c_str());
     return 1;
   }
+  // A crash of the window (each test's worker gets its own) still deletes the test's files.
+  Platform::InstallCrashCleanup();
   TVarnellApplication Application(Argc, Argv);
   // Qt has taken its own options out of the arguments; whatever is left is not for this program.
   if (Argc > 1) {

@@ -99,6 +99,10 @@ class TFreeVolume : public TTesterPlatform {
   TVolumeSpace VolumeSpace(TFolderHandle) override { return {FFreeBytes, FFreeBytes, 0}; }
   TOpenedFolder OpenFolder(const std::string&) override { return {3, 0, false}; }
   void CloseFolder(TFolderHandle) override {}
+  bool HoldsRunningSystem(TFolderHandle) override { return false; }
+  int LockFilesystem(TFolderHandle) override { return 0; }
+  bool FolderVanished(TFolderHandle) override { return false; }
+  std::string FolderReference(TFolderHandle) override { return {}; }
   TNameInfo LookUp(TFolderHandle, const std::string&) override { return {}; }
   TFolderListing ListFiles(TFolderHandle, const std::string&) override { return {}; }
   TCreatedFile CreateNewFile(TFolderHandle, const std::string&, bool) override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/Cli.InputFile.h"
+#include "platform/Interrupt.Exit.h"
 #include "platform/Platform.Terminal.h"
 #include "results/Compare.Table.h"
 #include "results/Run.Json.h"
@@ -47,7 +48,9 @@ int RunCompare(const TCliParseResult& Parsed, std::FILE* Output, std::FILE* Erro
                                       std::to_string(ResultFileMostBytes >> 20)));
     }
     if (End == TInputEnd::Interrupted) {
-      std::fprintf(Errors, "varnell-cli: %s\n", Localized(InputInterrupted).c_str());
+      if (Platform::ClaimInterruptMessage()) {
+        std::fprintf(Errors, "varnell-cli: %s\n", Localized(InputInterrupted).c_str());
+      }
       return CliExitWriteFailed;
     }
     if (End == TInputEnd::Failed) {

@@ -10,6 +10,7 @@
 #include "cli/Cli.Analyze.h"
 #include "cli/Cli.Compare.h"
 #include "cli/Cli.Drives.h"
+#include "cli/Cli.InputFile.h"
 #include "cli/Cli.Metrics.h"
 #include "cli/Cli.Options.h"
 #include "cli/Cli.Presenter.h"
@@ -18,7 +19,9 @@
 #include "device/Disk.Temperature.h"
 #include "device/System.Drive.h"
 #include "engine/Tester.Thread.h"
+#include "platform/Crash.Cleanup.h"
 #include "platform/Device.Backend.h"
+#include "platform/Interrupt.Exit.h"
 #include "platform/Platform.Clock.h"
 #include "platform/Platform.Files.h"
 #include "platform/Platform.Locale.h"
@@ -303,9 +306,16 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
       std::fprintf(Output, "varnell-cli %s\n", VarnellIdentity::ProductVersion);
       return CliExitDone;
     case TCliCommand::Compare:
-      return RunCompare(Parsed, Output, Errors, SavePlot);
-    case TCliCommand::Analyze:
-      return RunAnalyze(Parsed.AnalyzeFiles, Parsed.AnalyzeJson, Output, Errors);
+    case TCliCommand::Analyze: {
+      // They make no file but the picture (which waits for an exit in its hold): an interrupt
+      // ends them at once in every phase, a long parse, analysis or drawing, or a write into a
+      // pipe that nobody reads, as it does while they read.
+      const Platform::TExitAtInterrupt ExitAtInterrupt(
+          Errors, "varnell-cli: " + Localized(InputInterrupted), CliExitWriteFailed);
+      return Parsed.Command == TCliCommand::Compare
+                 ? RunCompare(Parsed, Output, Errors, SavePlot)
+                 : RunAnalyze(Parsed.AnalyzeFiles, Parsed.AnalyzeJson, Output, Errors);
+    }
     case TCliCommand::Fill:
       break;
   }
@@ -408,8 +418,13 @@ int RunCli(const std::vector<std::string>& Arguments, std::FILE* Output, std::FI
   }
   for (std::size_t Index = 0; Index < Drives.size(); ++Index) {
     // The wake-up unit lets the main thread notice an end at once instead of at its next poll.
+    // A crash deletes the files as a cancel would, unless they are to be kept.
+    auto System = Platform::MakeTesterPlatform();
+    if (Drives[Index].Plan.Setting.NeedDelete) {
+      System = Platform::WithCrashCleanup(std::move(System));
+    }
     Drives[Index].Worker = std::make_unique<TTesterThread>(
-        Drives[Index].Plan.Setting, std::move(Presenters[Index]), nullptr,
+        Drives[Index].Plan.Setting, std::move(Presenters[Index]), std::move(System),
         [&Queue] { Queue.Queue([] {}); }, DiskTemperatureReaderOf, SharedBlock);
   }
 

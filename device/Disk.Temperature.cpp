@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr std::int64_t LowestMillidegrees = -100'000;
-constexpr std::int64_t HighestMillidegrees = 250'000;
+constexpr std::int64_t LowestMillidegrees = std::int64_t{LowestDiskCelsius} * 1000;
+constexpr std::int64_t HighestMillidegrees = std::int64_t{HighestDiskCelsius} * 1000;
 // "-100000\n" and a little slack: a longer answer is no temperature.
 constexpr std::size_t ReadingBytes = 24;
 

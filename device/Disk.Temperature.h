@@ -9,6 +9,11 @@
 #include "device/Device.Roots.h"
 #include "platform/Polled.File.h"
 
+// The temperatures a disk's sensor can sensibly say, in degrees Celsius; a reading, or a saved
+// figure, outside them is junk (a sensor that reports 0 kelvin, a damaged file).
+inline constexpr int LowestDiskCelsius = -100;
+inline constexpr int HighestDiskCelsius = 250;
+
 // The temperature sensor of a disk, found once (at the start of a pass) and then read between
 // writes: each reading is one read of a few bytes from a file kept open, with no allocation.
 // Where the kernel offers no sensor (virtio, loop, MMC, a SATA disk without the drivetemp
@@ -39,8 +44,8 @@ class TDiskTemperature {
 };
 
 // A hwmon temperature input: "41850\n" -> 41850. Decimal digits with an optional minus and
-// trailing white space; nullopt for anything else, and for values outside -100..250 degrees
-// (a sensor that reports 0 kelvin, or junk).
+// trailing white space; nullopt for anything else, and for values outside LowestDiskCelsius ..
+// HighestDiskCelsius.
 std::optional<std::int32_t> ParseMillidegrees(std::string_view Text);
 
 // The temp1_input of the hwmon device that the kernel hangs under a whole disk: under the NVMe

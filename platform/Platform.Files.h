@@ -128,32 +128,21 @@ class TTesterPlatform {
   // folder is refused (ForeignLink), never followed.
   virtual TOpenedFolder OpenFolder(const std::string& Path) = 0;
   virtual void CloseFolder(TFolderHandle Folder) = 0;
+  // No defaults below: a wrapper that forgot one would answer for the system in silence.
   // Whether the opened folder is on a filesystem the running system needs room on (see
   // Platform::SystemFolders).
-  virtual bool HoldsRunningSystem(TFolderHandle Folder) {
-    (void)Folder;
-    return false;
-  }
+  virtual bool HoldsRunningSystem(TFolderHandle Folder) = 0;
   // Takes the hold of the opened folder's filesystem for one fill, until CloseFolder: a run
   // that asks for it with a folder of the same filesystem (any folder) gets EBUSY. Two fills of
   // one filesystem only take each other's room. 0 also where the system offers no such hold.
-  virtual int LockFilesystem(TFolderHandle Folder) {
-    (void)Folder;
-    return 0;
-  }
+  virtual int LockFilesystem(TFolderHandle Folder) = 0;
   // Whether the opened folder was deleted meanwhile (its last name is gone): what the run
   // writes there is lost.
-  virtual bool FolderVanished(TFolderHandle Folder) {
-    (void)Folder;
-    return false;
-  }
+  virtual bool FolderVanished(TFolderHandle Folder) = 0;
   // A path that reaches the opened folder itself, whatever its own path means meanwhile, for
   // the questions asked by path (the drive behind it, the filesystem's kind); empty when the
   // system has none.
-  virtual std::string FolderReference(TFolderHandle Folder) {
-    (void)Folder;
-    return {};
-  }
+  virtual std::string FolderReference(TFolderHandle Folder) = 0;
   virtual TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) = 0;
   // The regular files of the folder whose names begin with Prefix, in no particular order.
   virtual TFolderListing ListFiles(TFolderHandle Folder, const std::string& Prefix) = 0;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/Interrupt.Exit.h"
 #include "results/Chart.Model.h"
 #include "text/Escape.Control.h"
 #include "text/Text.Catalogue.h"
@@ -356,22 +357,23 @@ std::string SavePlot(const TPlotFigure& Figure, const std::string& Path) {
     return "the image file must end in .svg or .png: \"" + Path + "\"";
   }
   const std::unique_ptr<QGraphicsScene> Scene = BuildScene(Figure);
-  // Drawn into a new file beside the old one and renamed over it only when whole: a failure
-  // (a full volume) leaves the earlier picture, never a truncated one.
-  QSaveFile File(Text(Path));
-  if (!File.open(QIODevice::WriteOnly)) {
-    return "cannot write \"" + Path + "\": " + File.errorString().toStdString();
+  // Drawn whole in memory first (the long part); the file is then written in one go. A write
+  // that fails inside libpng unwinds past Qt's cleanup and leaks the image, while a failed write
+  // of the finished bytes is only an error.
+  QByteArray Encoded;
+  QBuffer Buffer(&Encoded);
+  if (!Buffer.open(QIODevice::WriteOnly)) {
+    return "cannot draw \"" + Path + "\"";
   }
   if (Svg) {
     QSvgGenerator Generator;
-    Generator.setOutputDevice(&File);
+    Generator.setOutputDevice(&Buffer);
     Generator.setSize(QSize(Width, Height));
     Generator.setViewBox(QRect(0, 0, Width, Height));
     Generator.setTitle(Shown(Figure.Title));
     QPainter Painter;
     if (!Painter.begin(&Generator)) {
-      File.cancelWriting();
-      return "cannot write \"" + Path + "\"";
+      return "cannot draw \"" + Path + "\" as SVG";
     }
     Scene->render(&Painter, QRectF(0, 0, Width, Height), QRectF(0, 0, Width, Height));
     Painter.end();
@@ -382,21 +384,23 @@ std::string SavePlot(const TPlotFigure& Figure, const std::string& Path) {
     Painter.setRenderHint(QPainter::Antialiasing);
     Scene->render(&Painter, QRectF(0, 0, Width, Height), QRectF(0, 0, Width, Height));
     Painter.end();
-    // Encoded in memory first: a write that fails inside libpng unwinds past Qt's cleanup and
-    // leaks the image, while a failed write of the finished bytes is only an error.
-    QByteArray Encoded;
-    QBuffer Buffer(&Encoded);
-    if (!Buffer.open(QIODevice::WriteOnly) || !Image.save(&Buffer, "PNG")) {
-      File.cancelWriting();
+    if (!Image.save(&Buffer, "PNG")) {
       return "cannot draw \"" + Path + "\" as PNG";
     }
-    if (File.write(Encoded) != Encoded.size()) {
-      const std::string Reason = File.errorString().toStdString();
-      File.cancelWriting();
-      return "cannot write \"" + Path + "\": " + Reason;
-    }
   }
-  // The generator reports no write that failed; the file remembers one.
+  // Into a new file beside the old one, renamed over it only when whole: a failure (a full
+  // volume) leaves the earlier picture, never a truncated one; an interrupt waits for the end.
+  const Platform::TInterruptExitHold Hold;
+  QSaveFile File(Text(Path));
+  if (!File.open(QIODevice::WriteOnly)) {
+    return "cannot write \"" + Path + "\": " + File.errorString().toStdString();
+  }
+  if (File.write(Encoded) != Encoded.size()) {
+    const std::string Reason = File.errorString().toStdString();
+    File.cancelWriting();
+    return "cannot write \"" + Path + "\": " + Reason;
+  }
+  // A write the system refused late (a full volume) shows here.
   if (!File.commit()) {
     return "cannot write \"" + Path + "\": " + File.errorString().toStdString();
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "device/Disk.Temperature.h"
 #include "results/Analysis.Answer.h"
 #include "results/Json.Figure.h"
 
@@ -67,9 +68,10 @@ json HeatToJson(const THeat& Heat) {
 
 THeat HeatFromJson(const json& Object) {
   THeat Heat;
-  Heat.StartInC = Figure<float>(Object, "start", -300.0f);
-  Heat.MaxInC = Figure<float>(Object, "max", -300.0f);
-  Heat.EndInC = Figure<float>(Object, "end", -300.0f);
+  constexpr auto Lowest = static_cast<float>(LowestDiskCelsius);
+  Heat.StartInC = Figure<float>(Object, "start", Lowest, HighestDiskCelsius);
+  Heat.MaxInC = Figure<float>(Object, "max", Lowest, HighestDiskCelsius);
+  Heat.EndInC = Figure<float>(Object, "end", Lowest, HighestDiskCelsius);
   Heat.MaxAtMiB = Figure<std::int32_t>(Object, "max_at_mib");
   Heat.ThrottleAtMiB = Optional<std::int64_t>(Object.at("throttle_at_mib"), [](const json& MiB) {
     return FigureOf<std::int64_t>(MiB, "throttle_at_mib");

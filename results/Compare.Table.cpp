@@ -431,14 +431,10 @@ TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs, TChartXAxis Axis) 
   SetXAxis(Figure, Axis);
   std::vector<std::string> Notes;
   std::size_t Rank = 0;
+  std::size_t NotDrawn = 0;
   for (const TNamedRun& Named : Runs) {
     const TRunResult& Run = Named.Run;
-    std::string Caption = Named.Name + ": " + DriveText(Run);
-    if (!Run.Passes.empty() && !Run.Passes.front().StartTime.empty()) {
-      Caption += ", " + FormatIso8601ToMinute(Run.Passes.front().StartTime);
-    }
-    Figure.Caption.push_back(Caption);
-    const TChartModel Model = ChartModelOf(Run);
+    const TChartModel Model = NotDrawn == 0 ? ChartModelOf(Run) : TChartModel();
     std::vector<const TChartPass*> Passes;
     for (const TChartPass& Pass : Model.Earlier()) {
       Passes.push_back(&Pass);
@@ -446,6 +442,15 @@ TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs, TChartXAxis Axis) 
     if (!Model.Current().Writes.empty()) {
       Passes.push_back(&Model.Current());
     }
+    if (NotDrawn > 0 || Figure.Curves.size() + Passes.size() > CompareMostCurves) {
+      ++NotDrawn;
+      continue;
+    }
+    std::string Caption = Named.Name + ": " + DriveText(Run);
+    if (!Run.Passes.empty() && !Run.Passes.front().StartTime.empty()) {
+      Caption += ", " + FormatIso8601ToMinute(Run.Passes.front().StartTime);
+    }
+    Figure.Caption.push_back(Caption);
     for (const TChartPass* Pass : Passes) {
       Figure.Curves.push_back({Localized("{0} {1}회차", Named.Name, std::to_string(Pass->Number)),
                                OnAxis(*Pass, Pass->Writes, Axis), false, TCurveKind::Pass, 0});
@@ -461,6 +466,9 @@ TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs, TChartXAxis Axis) 
     if (const std::string Note = Model.LeftOutNote(); !Note.empty()) {
       Notes.push_back(Named.Name + ": " + Note);
     }
+  }
+  if (NotDrawn > 0) {
+    Notes.push_back(Localized("차트에 없는 실행 {0}개", std::to_string(NotDrawn)));
   }
   for (const std::string& Note : Notes) {
     Figure.Note += (Figure.Note.empty() ? "" : "; ") + Note;

@@ -112,6 +112,9 @@ std::string CsvCell(const std::string& Text);
 // The curves of the passes of every run (pass 1 and the latest, as a run's own chart shows
 // them) against data written or space left, one colour each, with each run's cache knee, for
 // "varnell-cli compare --plot": a pass without its write times has no curve. Its phases'
-// means are not drawn: curves of several runs are compared by their shapes.
+// means are not drawn: curves of several runs are compared by their shapes. At most
+// CompareMostCurves curves, of whole runs in their order: the note says how many runs are not
+// drawn.
+inline constexpr std::size_t CompareMostCurves = 24;
 TPlotFigure CompareFigure(const std::vector<TNamedRun>& Runs,
                           TChartXAxis Axis = TChartXAxis::Written);

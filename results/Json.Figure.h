@@ -16,10 +16,11 @@
 inline constexpr double ResultFigureMost = 1e15;
 
 // Value, named Key in errors, as a T: a whole number of T's range for a whole T, a finite
-// number up to ResultFigureMost otherwise, and never below Least. Anything else throws
-// TResultFileError naming the key, so that no figure is truncated, wraps or overflows.
+// number up to Most otherwise, and never below Least. Anything else throws TResultFileError
+// naming the key, so that no figure is truncated, wraps or overflows.
 template <typename T>
-T FigureOf(const nlohmann::json& Value, std::string_view Key, T Least = T{}) {
+T FigureOf(const nlohmann::json& Value, std::string_view Key, T Least = T{},
+           double Most = ResultFigureMost) {
   bool Fits = false;
   std::string Kind;
   if constexpr (std::is_integral_v<T>) {
@@ -36,10 +37,10 @@ T FigureOf(const nlohmann::json& Value, std::string_view Key, T Least = T{}) {
   } else {
     if (Value.is_number()) {
       const double Number = Value.get<double>();
-      Fits = std::isfinite(Number) && Number >= static_cast<double>(Least) &&
-             Number <= ResultFigureMost;
+      Fits = std::isfinite(Number) && Number >= static_cast<double>(Least) && Number <= Most;
     }
-    Kind = "a number from " + std::to_string(static_cast<long long>(Least)) + " to 1e15";
+    Kind = "a number from " + std::to_string(static_cast<long long>(Least)) + " to " +
+           (Most == ResultFigureMost ? "1e15" : std::to_string(static_cast<long long>(Most)));
   }
   if (!Fits) {
     const std::string Text = Value.dump();
@@ -51,6 +52,7 @@ T FigureOf(const nlohmann::json& Value, std::string_view Key, T Least = T{}) {
 
 // Object's Key as FigureOf reads it.
 template <typename T>
-T Figure(const nlohmann::json& Object, const char* Key, T Least = T{}) {
-  return FigureOf<T>(Object.at(Key), Key, Least);
+T Figure(const nlohmann::json& Object, const char* Key, T Least = T{},
+         double Most = ResultFigureMost) {
+  return FigureOf<T>(Object.at(Key), Key, Least, Most);
 }

@@ -442,7 +442,12 @@ TRunResult ParseRunResult(const std::string& Text) {
   // Every value parsed is counted and every text measured: a document of millions of tiny values
   // would take many times its own size in memory, and a name is printed padded in a table.
   std::size_t Values = 0;
-  const auto Count = [&Values](int, json::parse_event_t Event, json& Parsed) {
+  const auto Count = [&Values](int Depth, json::parse_event_t Event, json& Parsed) {
+    if ((Event == json::parse_event_t::object_start || Event == json::parse_event_t::array_start) &&
+        Depth >= ResultFileDeepestNesting) {
+      throw TResultFileError("arrays and objects nested deeper than " +
+                             std::to_string(ResultFileDeepestNesting) + " levels");
+    }
     if (Event == json::parse_event_t::value && ++Values > ResultFileMostValues) {
       throw TResultFileError("more than " + std::to_string(ResultFileMostValues) + " values");
     }
@@ -455,7 +460,8 @@ TRunResult ParseRunResult(const std::string& Text) {
   };
   try {
     Document = json::parse(Text, Count);
-  } catch (const json::parse_error& Error) {
+  } catch (const json::exception& Error) {
+    // A syntax error, or a number beyond a double's range (out_of_range).
     throw TResultFileError(Error.what());
   }
   MapTexts(Document, UnescapeResultText);

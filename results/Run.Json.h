@@ -18,6 +18,9 @@ inline constexpr std::size_t ResultFileMostBytes = std::size_t{256} << 20;
 inline constexpr std::size_t ResultFileMostValues = std::size_t{8} << 20;
 // The longest text a result file may hold: a path of PATH_MAX bytes, each written as "\xNN".
 inline constexpr std::size_t ResultFileLongestText = 16384;
+// The deepest nesting of arrays and objects a result file may hold (its own go 7 deep): the
+// parser, and every walk over the document, would otherwise recurse once a level.
+inline constexpr int ResultFileDeepestNesting = 64;
 
 // A result file that cannot be read: not JSON, not a result, or a newer layout. what() says
 // which and where.
@@ -32,5 +35,6 @@ class TResultFileError : public std::runtime_error {
 // every key.
 nlohmann::json RunResultToJson(const TRunResult& Run);
 
-// Parses Text as a result file. Throws TResultFileError.
+// Parses Text as a result file. Throws TResultFileError, and nothing else but std::bad_alloc,
+// for whatever Text holds.
 TRunResult ParseRunResult(const std::string& Text);

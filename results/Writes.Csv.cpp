@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "device/Disk.Temperature.h"
 #include "text/Escape.Control.h"
 
 namespace {
@@ -102,6 +103,18 @@ class TLineReader {
     return Value;
   }
 
+  // Degrees Celsius within what a disk's sensor can say: a float of 1e30 would not even
+  // convert to a whole number for printing.
+  float Temperature(std::size_t Field) const {
+    const auto Value = Number<float>(Field);
+    if (Value < static_cast<float>(LowestDiskCelsius) ||
+        Value > static_cast<float>(HighestDiskCelsius)) {
+      Fail(Name(Field) + Quoted(Text(Field)) + " is not from " + std::to_string(LowestDiskCelsius) +
+           " to " + std::to_string(HighestDiskCelsius));
+    }
+    return Value;
+  }
+
   bool Empty(std::size_t Field) const { return FFields[Field].empty(); }
   std::string_view Text(std::size_t Field) const { return FFields[Field]; }
 
@@ -137,7 +150,8 @@ TWriteRecord TimedFields(const TLineReader& Reader, std::size_t First) {
 
 // A read line: after a write of its own pass, its index next, its read_mib growing and within
 // what the pass wrote.
-void AddRead(const TLineReader& Reader, std::optional<TPassWrites>& Current) {
+void AddRead(const TLineReader& Reader, std::optional<TPassWrites>& Current,
+             std::size_t MostInPass) {
   const std::int32_t PassNumber = Reader.Whole(1 + Column::Pass, 1);
   const std::int32_t ReadIndex = Reader.Whole(1 + Column::Index, 1);
   const TWriteRecord Read = TimedFields(Reader, 1);
@@ -156,6 +170,10 @@ void AddRead(const TLineReader& Reader, std::optional<TPassWrites>& Current) {
     Reader.Fail("read_mib " + std::to_string(Read.WrittenInMiB) + " is not between " +
                 std::to_string(Before) + " and what the pass wrote (" +
                 std::to_string(Pass.Writes.back().WrittenInMiB) + ")");
+  }
+  if (Pass.Reads.size() >= MostInPass) {
+    Reader.Fail("pass " + std::to_string(PassNumber) + " has more than " +
+                std::to_string(MostInPass) + " reads");
   }
   Pass.Reads.push_back(Read);
 }
@@ -445,7 +463,7 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
     return;
   }
   if (Line.substr(0, ReadKind.size()) == ReadKind) {
-    AddRead(TLineReader(FLineNumber, Line, ReadFieldNames), FPass);
+    AddRead(TLineReader(FLineNumber, Line, ReadFieldNames), FPass, FMostInPass);
     return;
   }
   const TLineReader Reader(FLineNumber, Line);
@@ -453,7 +471,7 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
   const std::int32_t WriteIndex = Reader.Whole(Column::Index, 1);
   TWriteRecord Write = TimedFields(Reader, 0);
   if (!Reader.Empty(Column::Temperature)) {
-    Write.TemperatureInC = Reader.Number<float>(Column::Temperature);
+    Write.TemperatureInC = Reader.Temperature(Column::Temperature);
   }
 
   if (!FPass || PassNumber > FPass->Pass) {
@@ -479,9 +497,9 @@ void TWritesCsvReader::AddLine(std::string_view Line, const TPassSink& Done) {
                 " is not more than the line before (" + std::to_string(Writes.back().WrittenInMiB) +
                 ")");
   }
-  if (Writes.size() >= WritesCsvMostWritesInPass) {
+  if (Writes.size() >= FMostInPass) {
     Reader.Fail("pass " + std::to_string(PassNumber) + " has more than " +
-                std::to_string(WritesCsvMostWritesInPass) + " writes");
+                std::to_string(FMostInPass) + " writes");
   }
   FLastIndex = WriteIndex;
   Writes.push_back(Write);

@@ -129,25 +129,29 @@ class TWritesCsvError : public std::runtime_error {
 // read line may stand, and a last line without its end. Throws
 // TWritesCsvError for anything else that is not the format: a missing header, a field count
 // other than 7, a number that does not read, a negative time or speed, a pass number that
-// goes back, an index that skips or repeats, a written_mib that does not grow; and for a read
+// goes back, an index that skips or repeats, a written_mib that does not grow, a temperature
+// outside LowestDiskCelsius .. HighestDiskCelsius; and for a read
 // or a close line, one that does not follow a write line of its own pass (a close line: right
 // after the write it names). A close's time goes to its write's CloseSeconds.
 std::vector<TPassWrites> ParseWritesCsv(std::string_view Text);
 
 // The longest line the reader takes (a line of the format is at most WritesCsvMaxLine long).
 inline constexpr std::size_t WritesCsvLongestLine = 1024;
-// The most writes of one pass the reader takes: 8 MiB each, a 32 TiB drive's.
+// The most writes of one pass the reader takes, and the most reads: 8 MiB each, a 32 TiB
+// drive's. A pass held costs about 40 bytes a line (twice that while its vector grows).
 inline constexpr std::size_t WritesCsvMostWritesInPass = std::size_t{4} << 20;
 
 // The same reading as ParseWritesCsv, fed in pieces of any size, holding one pass at a time:
 // each pass goes to Done as soon as the next begins (and the last at Finish). Memory stays
 // within one line and one pass, whatever the input's length. Throws TWritesCsvError as
 // ParseWritesCsv does, and for a line longer than WritesCsvLongestLine or a pass of more
-// than WritesCsvMostWritesInPass writes.
+// than MostInPass writes or reads.
 // Settings lines are read into Settings() wherever they stand; a known key with a value that
 // does not read is a TWritesCsvError too.
 class TWritesCsvReader {
  public:
+  explicit TWritesCsvReader(std::size_t MostInPass = WritesCsvMostWritesInPass)
+      : FMostInPass(MostInPass) {}
   using TPassSink = std::function<void(TPassWrites&&)>;
   void AddText(std::string_view Text, const TPassSink& Done);
   void Finish(const TPassSink& Done);
@@ -163,6 +167,7 @@ class TWritesCsvReader {
   TWritesCsvSettings FSettings;
   std::vector<std::pair<std::int32_t, TRestPoint>> FRests;  // a few: taken as passes end
 
+  std::size_t FMostInPass;
   std::string FPending;
   std::optional<TPassWrites> FPass;
   bool FHeaderSeen = false;

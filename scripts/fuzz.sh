@@ -7,8 +7,9 @@ scripts/install-deps.sh
 Seconds="${FUZZ_SECONDS:-30}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVARNELL_FUZZ=ON -DVARNELL_GUI=OFF -DVARNELL_TESTS=OFF
-cmake --build build-fuzz --target fuzz_mountinfo fuzz_identity fuzz_sysfs_values
-for Target in mountinfo identity sysfs_values; do
+cmake --build build-fuzz --target fuzz_mountinfo fuzz_identity fuzz_sysfs_values fuzz_run_result \
+  fuzz_writes_csv
+for Target in mountinfo identity sysfs_values run_result writes_csv; do
   Corpus="build-fuzz/corpus/$Target"
   mkdir -p "$Corpus"
   cp -n fuzz/corpus/"$Target"/* "$Corpus"/ 2>/dev/null || true

@@ -17,6 +17,7 @@
 #include "platform/Platform.Clock.h"
 #include "platform/Platform.SystemPlaces.h"
 #include "platform/Platform.Wait.h"
+#include "platform/linux/File.Identity.h"
 
 namespace {
 
@@ -474,6 +475,19 @@ std::shared_ptr<TTesterPlatform> MakeTesterPlatform() {
   // instead of killing the program with the run's files still on the drive.
   signal(SIGXFSZ, SIG_IGN);
   return std::make_shared<TLinuxTesterPlatform>();
+}
+
+}  // namespace Platform
+
+namespace Platform {
+
+bool IdentityAt(int Folder, const char* Name, TFileIdentity& Identity) {
+  struct stat Info {};
+  if (fstatat(Folder, Name, &Info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  Identity = IdentityOf(Info, Folder, Name, 0);
+  return true;
 }
 
 }  // namespace Platform

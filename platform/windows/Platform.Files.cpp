@@ -159,6 +159,13 @@ class TWindowsTesterPlatform final : public TTesterPlatform {
     return false;
   }
 
+  // The folder's handle, opened without FILE_SHARE_DELETE, already keeps the folder from being
+  // deleted or renamed while the run holds it, and Windows offers no hold of a whole volume
+  // that a second run could be refused by.
+  int LockFilesystem(TFolderHandle) override { return 0; }
+  bool FolderVanished(TFolderHandle) override { return false; }
+  std::string FolderReference(TFolderHandle) override { return {}; }
+
   TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) override {
     // Reading attributes only: no sharing check, so a file held open elsewhere is still seen.
     HANDLE File;

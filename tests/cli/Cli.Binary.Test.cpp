@@ -433,6 +433,51 @@ TEST_F(CliBinary, SigtermAndSighupCancelLikeCtrlC) {
   }
 }
 
+// A crash (here a fault or an abort sent from outside, mid-pass) deletes the run's files as a
+// cancel would, and the program still dies of it; with --keep they stay.
+TEST_F(CliBinary, ACrashDeletesTheRunsFilesUnlessKept) {
+  const FillTarget Fill;
+  SKIP_UNLESS_USABLE(Fill);
+  const std::string Output = (Capture.Path() / "stdout.txt").string();
+  const struct {
+    int Signal;
+    bool Keep;
+  } Cases[] = {{SIGSEGV, false}, {SIGABRT, false}, {SIGSEGV, true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Signal) + (Case.Keep ? " --keep" : ""));
+    fs::remove(Output);
+    std::vector<std::string> Arguments = {"-r", "-l", Fill.LeaveForFourWrites(),
+                                          Fill.Path().string()};
+    if (Case.Keep) {
+      Arguments.insert(Arguments.begin(), "--keep");
+    }
+    bool Made = false;
+    const TProcessResult Run = RunCliProcess(
+        Arguments, Capture.Path().string(),
+        [&](pid_t Child) {
+          // Once a pass has made a file, however loaded the machine.
+          const auto Deadline = std::chrono::steady_clock::now() + 60s;
+          while (!(Made = HasRandomFiles(Fill.Path())) &&
+                 std::chrono::steady_clock::now() < Deadline) {
+            std::this_thread::sleep_for(5ms);
+          }
+          kill(Child, Case.Signal);
+        },
+        {},
+        [] {
+          const rlimit NoCore{0, 0};
+          setrlimit(RLIMIT_CORE, &NoCore);
+        });
+    ASSERT_TRUE(Made);
+    // Under AddressSanitizer its own report of the fault ends the program with 1.
+    EXPECT_TRUE(Run.ExitCode == 128 + Case.Signal || Run.ExitCode == 1) << Run.ExitCode;
+    EXPECT_EQ(HasRandomFiles(Fill.Path()), Case.Keep);
+    for (const auto& Entry : fs::directory_iterator(Fill.Path())) {
+      fs::remove(Entry.path());
+    }
+  }
+}
+
 TEST_F(CliBinary, AClosedOutputCancelsAndTheRunStillCleansUp) {
   // "varnell-cli ... | head -3": repeating passes keep it writing until the pipe is gone.
   const FillTarget Fill;
@@ -1115,6 +1160,87 @@ TEST_F(CliBinary, AnalyzeAndCompareReadBoundedAndQuoteLittle) {
     EXPECT_LT(Refused.Errors.size(), 300u) << Refused.Errors.substr(0, 300);
     EXPECT_TRUE(Refused.Output.empty());
   }
+}
+
+// Hostile files: nesting that would overflow the parser's stack, a run of brackets that never
+// closes, numbers beyond a double or beyond what a sensor says. Each is refused with the file
+// and the reason (and for a CSV, its line), in the run's language; nothing is printed.
+TEST_F(CliBinary, AnalyzeAndCompareRefuseHostileFilesWithTheReason) {
+  const auto Write = [this](const char* Name, const std::string& Text) {
+    const fs::path Path = Capture.Path() / Name;
+    WriteText(Path, Text);
+    return Path.string();
+  };
+  const std::string Nested =
+      Write("nested.json", std::string(50000, '[') + std::string(50000, ']'));
+  const std::string Open = Write("open.json", std::string(10'000'000, '['));
+  const std::string Huge =
+      Write("huge.json", "{\"schema_version\": 2, \"passes\": [{\"mean_mib_s\": 1e400}]}");
+  const std::string Header = std::string(WritesCsvHeader) + "\n1,1,8,90,0.5,16,40\n";
+  const std::string Hot = Write("hot.csv", Header + "1,2,16,80,0.5,16,1e30\n");
+  const std::string Cold = Write("cold.csv", Header + "1,2,16,80,0.5,16,-300\n");
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Says;
+  };
+  const TCase Cases[] = {
+      {{"compare", Nested},
+       "\"" + Nested +
+           "\"은(는) 결과 파일이 아닙니다: arrays and objects "
+           "nested deeper than 64 levels"},
+      {{"compare", Open}, "\"" + Open + "\"은(는) 결과 파일이 아닙니다: arrays and objects"},
+      {{"compare", Huge}, "\"" + Huge + "\"은(는) 결과 파일이 아닙니다: "},
+      {{"compare", "--lang", "en", Nested}, "\"" + Nested + "\" is not a result file: arrays"},
+      {{"analyze", Hot}, "line 3: temperature_c \"1e30\" is not from -100 to 250"},
+      {{"analyze", Cold}, "line 3: temperature_c \"-300\" is not from -100 to 250"},
+  };
+  for (const auto& Case : Cases) {
+    const TProcessResult Refused = RunCliProcess(Case.Arguments, Capture.Path().string());
+    EXPECT_EQ(Refused.ExitCode, 2) << Case.Says << "\n" << Refused.Errors;
+    EXPECT_NE(Refused.Errors.find(Case.Says), std::string::npos) << Refused.Errors;
+    EXPECT_TRUE(Refused.Output.empty()) << Refused.Output;
+  }
+  EXPECT_NE(RunCliProcess({"compare", Huge}, Capture.Path().string()).Errors.find("1e400"),
+            std::string::npos);
+}
+
+// An interrupt ends analyze and compare in every phase, not only while they read: here while
+// the output goes into a pipe that nobody reads, where a write waits for ever.
+TEST_F(CliBinary, AnInterruptEndsAnalyzeWhileItsOutputWaits) {
+  std::string Csv = std::string(WritesCsvHeader) + "\n";
+  for (int Pass = 1; Pass <= 200; ++Pass) {
+    for (int Index = 1; Index <= 4; ++Index) {
+      Csv += std::to_string(Pass) + "," + std::to_string(Index) + "," + std::to_string(Index * 8) +
+             ",50,0.02,400,\n";
+    }
+  }
+  const fs::path Passes = Capture.Path() / "passes.csv";
+  WriteText(Passes, Csv);
+  int Pipe[2];
+  ASSERT_EQ(pipe(Pipe), 0);
+  for (const int Signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(Signal);
+    int Code = -1;
+    const TProcessResult Run = RunCliProcess(
+        {"analyze", "--json", Passes.string()}, Capture.Path().string(),
+        [&](pid_t Child) {
+          // Long enough to have filled the pipe on most machines; earlier ends the same way.
+          std::this_thread::sleep_for(500ms);
+          kill(Child, Signal);
+          // Still running after this long means the signal was ignored.
+          Code = WaitForExit(Child, 30s);
+        },
+        {},
+        [&] {
+          dup2(Pipe[1], STDOUT_FILENO);
+          close(Pipe[0]);
+        });
+    EXPECT_EQ(Code, 1) << "-2: still running long after the signal";
+    EXPECT_NE(Run.Errors.find("중단되어 아무것도 출력하지 않았습니다"), std::string::npos)
+        << Run.Errors;
+  }
+  close(Pipe[0]);
+  close(Pipe[1]);
 }
 
 // A FIFO whose writer sends nothing: analyze and compare wait for it, and a SIGINT or SIGTERM

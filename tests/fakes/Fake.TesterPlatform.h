@@ -137,6 +137,7 @@ class TFakeTesterPlatform : public TTesterPlatform {
   bool HoldsRunningSystem(TFolderHandle) override { return HoldsSystem; }
   int LockFilesystem(TFolderHandle) override { return FilesystemLockError; }
   bool FolderVanished(TFolderHandle) override { return FolderDeleted; }
+  std::string FolderReference(TFolderHandle) override { return {}; }
 
   TNameInfo LookUp(TFolderHandle Folder, const std::string& Name) override {
     std::lock_guard Lock(FMutex);

@@ -59,25 +59,48 @@ TEST(ChartOverlay, EveryPassOverThePassAgainstTheFreeShareUntilCleared) {
   EXPECT_FALSE(HasOverlays(Chart));
 }
 
+// Whatever the file holds, the window says it is no result and goes on: deep nesting, numbers
+// beyond a double, a run of brackets that never closes.
 TEST(ChartOverlay, AFileThatIsNotAResultIsSaid) {
+  const auto Repeated = [](const std::string& Piece, std::size_t Count) {
+    std::string Text;
+    for (std::size_t I = 0; I < Count; ++I) {
+      Text += Piece;
+    }
+    return Text;
+  };
+  const struct {
+    std::string Text;
+    const char* Says;
+  } Cases[] = {
+      {"{\"passes\": []}", "schema_version"},
+      {Repeated("[", 50000) + Repeated("]", 50000), "nested deeper than"},
+      {Repeated("[", 1000000), "nested deeper than"},
+      {"{\"schema_version\": 2, \"passes\": [{\"mean_mib_s\": 1e400}]}", "1e400"},
+  };
   QTemporaryDir Folder;
-  const QString Path = Folder.filePath(QStringLiteral("notes.json"));
-  std::ofstream(Path.toStdString()) << "{\"passes\": []}";
-  TSpeedChart Chart(nullptr, ".");
-  QStringList Shown;
-  WhenModalShown<QFileDialog>([&](QFileDialog* Dialog) {
-    Dialog->selectFile(Path);
-    Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Path);
-    WhenModalShown<QMessageBox>([&](QMessageBox* Box) {
-      Shown << Box->text();
-      Box->accept();
+  for (const auto& Case : Cases) {
+    const QString Path = Folder.filePath(QStringLiteral("notes.json"));
+    std::ofstream(Path.toStdString(), std::ios::binary | std::ios::trunc) << Case.Text;
+    TSpeedChart Chart(nullptr, ".");
+    QStringList Shown;
+    WhenModalShown<QFileDialog>([&](QFileDialog* Dialog) {
+      Dialog->selectFile(Path);
+      Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Path);
+      WhenModalShown<QMessageBox>([&](QMessageBox* Box) {
+        Shown << Box->text();
+        Box->accept();
+      });
+      static_cast<QDialog*>(Dialog)->accept();
     });
-    static_cast<QDialog*>(Dialog)->accept();
-  });
-  EXPECT_EQ(LoadOverlay(nullptr, Chart), "");
-  ASSERT_EQ(Shown.size(), 1);
-  EXPECT_TRUE(Shown[0].contains(QStringLiteral("결과 파일이 아닙니다."))) << Shown[0].toStdString();
-  EXPECT_FALSE(HasOverlays(Chart));
+    EXPECT_EQ(LoadOverlay(nullptr, Chart), "");
+    ASSERT_EQ(Shown.size(), 1) << Case.Says;
+    EXPECT_TRUE(Shown[0].contains(QStringLiteral("결과 파일이 아닙니다.")))
+        << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].contains(QString::fromUtf8(Case.Says))) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].contains(Path)) << Shown[0].toStdString();
+    EXPECT_FALSE(HasOverlays(Chart));
+  }
 }
 
 }  // namespace

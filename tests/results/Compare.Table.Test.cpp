@@ -334,4 +334,29 @@ TEST(CompareFigure, OneCurveAPassAgainstDataWritten) {
   EXPECT_EQ(InEnglish.XTitle, "Data written (GiB)");
 }
 
+// However many runs are given, the figure holds at most CompareMostCurves curves, whole runs
+// in their order, and says how many runs it left out: drawing costs grow faster than the
+// curves, and no one reads a thousand lines of five colours.
+TEST(CompareFigure, ManyRunsAreBoundedAndTheRestSaid) {
+  std::vector<TNamedRun> Runs;
+  for (int Index = 0; Index < 300; ++Index) {
+    TNamedRun Run{"run" + std::to_string(Index) + ".json", {}};
+    Run.Run.Passes = {Pass(1, 400, 4096), Pass(2, 400, 4096)};
+    Run.Run.Passes[0].WriteSeconds = {0.01, 0.02};
+    Run.Run.Passes[1].WriteSeconds = {0.01, 0.02};
+    Runs.push_back(std::move(Run));
+  }
+  const TPlotFigure Figure = CompareFigure(Runs);
+  ASSERT_EQ(Figure.Curves.size(), CompareMostCurves);
+  EXPECT_EQ(Figure.Curves.back().Label,
+            "run" + std::to_string(CompareMostCurves / 2 - 1) + ".json 2회차");
+  EXPECT_EQ(Figure.Caption.size(), CompareMostCurves / 2);
+  EXPECT_EQ(Figure.Title, "Varnell: 실행 300개의 쓰기 속도");
+  const std::string LeftOut = std::to_string(300 - CompareMostCurves / 2);
+  EXPECT_NE(Figure.Note.find("차트에 없는 실행 " + LeftOut + "개"), std::string::npos)
+      << Figure.Note;
+  const TLanguageScope English("en");
+  EXPECT_NE(CompareFigure(Runs).Note.find(LeftOut + " runs not drawn"), std::string::npos);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "analysis/Curve.Maker.h"
 
@@ -233,6 +234,64 @@ TEST(RunJson, WhatIsNotAResultIsRefusedWithTheReason) {
       ADD_FAILURE() << "accepted: " << Case.Text.substr(0, 60);
     } catch (const TResultFileError& Error) {
       EXPECT_NE(std::string(Error.what()).find(Case.Reason), std::string::npos) << Error.what();
+    }
+  }
+}
+
+// What an attacker can hand the reader: deep nesting (the parser and every walk over the
+// document would recurse once a level), numbers beyond a double, values of the wrong kind. Each
+// is refused with the reason, never a crash or another exception.
+TEST(RunJson, HostileDocumentsAreRefusedWithTheReason) {
+  const auto Repeated = [](std::string_view Piece, std::size_t Count) {
+    std::string Text;
+    Text.reserve(Piece.size() * Count);
+    for (std::size_t I = 0; I < Count; ++I) {
+      Text += Piece;
+    }
+    return Text;
+  };
+  json Huge = RunResultToJson(ExampleRun());
+  const std::string HugeText =
+      std::regex_replace(Huge.dump(), std::regex("\"mean_mib_s\":290"), "\"mean_mib_s\":1e400");
+  json Kinds = RunResultToJson(ExampleRun());
+  Kinds["passes"][0]["analysis"] = "fast";
+  json Program = RunResultToJson(ExampleRun());
+  Program["program"] = 7;
+  json Hot = RunResultToJson(ExampleRun());
+  Hot["passes"][0]["analysis"]["temperature_c"] = {
+      {"start", 40}, {"max", 1e30}, {"end", 41}, {"max_at_mib", 8}, {"throttle_at_mib", nullptr}};
+  json Cold = Hot;
+  Cold["passes"][0]["analysis"]["temperature_c"]["max"] = -300;
+  json Deep = RunResultToJson(ExampleRun());
+  Deep["device"]["model"] = json::parse(Repeated("[", 40) + Repeated("]", 40));
+  const struct {
+    std::string Text;
+    const char* Reason;
+  } Cases[] = {
+      {Repeated("[", 50000) + Repeated("]", 50000), "nested deeper than"},
+      {Repeated("{\"a\":", 50000) + "1" + Repeated("}", 50000), "nested deeper than"},
+      {Repeated("[", 1000000), "nested deeper than"},
+      {"{\"schema_version\": 2, \"passes\": " + Repeated("[", 100000), "nested deeper than"},
+      {HugeText, "1e400"},
+      {"{\"schema_version\": 1e400}", "1e400"},
+      {Kinds.dump(), "type"},
+      {Program.dump(), "type"},
+      {Deep.dump(), "type must be string"},
+      {Hot.dump(), "max 1e+30 is not a number from -100 to 250"},
+      {Cold.dump(), "max -300 is not a number from -100 to 250"},
+      {"{\"schema_version\": \"2\"}", "schema_version"},
+  };
+  ASSERT_NE(HugeText.find("1e400"), std::string::npos);
+  for (const auto& Case : Cases) {
+    try {
+      ParseRunResult(Case.Text);
+      ADD_FAILURE() << "accepted: " << Case.Text.substr(0, 60);
+    } catch (const TResultFileError& Error) {
+      EXPECT_NE(std::string(Error.what()).find(Case.Reason), std::string::npos)
+          << Error.what() << " for " << Case.Text.substr(0, 60);
+    } catch (const std::exception& Other) {
+      ADD_FAILURE() << "not a TResultFileError: " << Other.what() << " for "
+                    << Case.Text.substr(0, 60);
     }
   }
 }

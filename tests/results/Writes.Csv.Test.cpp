@@ -132,6 +132,12 @@ TEST(WritesCsv, MalformedLinesAreRefusedWithTheirNumber) {
       {First + "1,2,16,80,0.5,99999999999,\n", 3, "line 3: mib_s \"99999999999\" is not a whole"},
       {First + "1,2,16,,0.5,32,\n", 3, "line 3: remain_pct \"\" is not a number"},
       {First + "1,2,16,80,0.5,32,hot\n", 3, "line 3: temperature_c \"hot\" is not a number"},
+      {First + "1,2,16,80,0.5,32,1e30\n", 3,
+       "line 3: temperature_c \"1e30\" is not from -100 to 250"},
+      {First + "1,2,16,80,0.5,32,-300\n", 3,
+       "line 3: temperature_c \"-300\" is not from -100 to 250"},
+      {First + "1,2,16,80,0.5,32,250.5\n", 3,
+       "line 3: temperature_c \"250.5\" is not from -100 to 250"},
       {First + "0,1,8,80,0.5,32,\n", 3, "line 3: pass \"0\" is below 1"},
       {First + "1,3,24,80,0.5,32,\n", 3, "line 3: index 3 where 2 is expected"},
       {First + "1,1,8,80,0.5,32,\n", 3, "line 3: index 1 where 2 is expected"},
@@ -254,6 +260,39 @@ TEST(WritesCsv, SettingsLinesReadBackAndTheWritesAroundThemStayAsTheyWere) {
       EXPECT_EQ(std::string(Error.what()).rfind(Case.Message, 0), 0U) << Error.what();
     }
   }
+}
+
+// The reader holds one pass: a pass longer than its bound, in writes or in reads, is refused at
+// the line that passes it, so that no input grows the memory beyond one pass. The bound is
+// lowered here to keep the fixture small.
+TEST(WritesCsv, APassBeyondTheBoundIsRefusedAtItsLine) {
+  const std::string Writes = Header + "1,1,8,90,0.5,16,\n1,2,16,80,0.5,16,\n";
+  const struct {
+    std::string Text;
+    const char* Message;
+  } Cases[] = {
+      {Writes + "1,3,24,70,0.5,16,\n", "line 4: pass 1 has more than 2 writes"},
+      {Writes + "read,1,1,4,90,0.5,16\nread,1,2,8,80,0.5,16\nread,1,3,12,80,0.5,16\n",
+       "line 6: pass 1 has more than 2 reads"},
+  };
+  for (const auto& Case : Cases) {
+    TWritesCsvReader Reader(2);
+    const auto Ignore = [](TPassWrites&&) {};
+    try {
+      Reader.AddText(Case.Text, Ignore);
+      Reader.Finish(Ignore);
+      ADD_FAILURE() << "accepted: " << Case.Text;
+    } catch (const TWritesCsvError& Error) {
+      EXPECT_EQ(std::string(Error.what()).rfind(Case.Message, 0), 0U) << Error.what();
+    }
+  }
+  TWritesCsvReader Reader(2);
+  std::vector<TPassWrites> Passes;
+  const auto Keep = [&Passes](TPassWrites&& Pass) { Passes.push_back(std::move(Pass)); };
+  Reader.AddText(Writes + "read,1,1,8,90,0.5,16\nread,1,2,16,80,0.5,16\n2,1,8,90,0.5,16,\n", Keep);
+  Reader.Finish(Keep);
+  ASSERT_EQ(Passes.size(), 2U);
+  EXPECT_EQ(Passes[0].Reads.size(), 2U);
 }
 
 }  // namespace
