@@ -64,6 +64,8 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $Sudo apt-get install -y --no-install-recommends "${Missing[@]}"
   fi
 }
+# What the Linux builds need (the simulated drive, the reference fill, the host's headers).
+scripts/install-deps.sh
 # The cross compiler, Debian's Qt for the host tools (moc, rcc, uic, lrelease) and what builds
 # and unpacks Qt's source.
 install_missing g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools qt6-tools-dev \
@@ -512,18 +514,27 @@ wait_empty() {
   done
 }
 
+# Gives window $1 the keyboard, waiting up to 10 s for wine to do so.
+focus() {
+  timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null || timeout 10 xdotool windowfocus --sync "$1" || true
+}
 # Chooses the log file $2 (typed into Qt's save dialog) in settings window $1 through the
 # "..." beside the log box, and says yes to creating it.
 pick_log() {
-  local Settings=$1 Path=$2 Title="로그 저장 위치"
+  local Settings=$1 Path=$2 Title="로그 저장 위치" Dialog
   click "$Settings" 470 371 441 278
-  wait_window "^$Title\$" >/dev/null || fail "no \"$Title\" dialog"
+  Dialog=$(wait_window "^$Title\$") || fail "no \"$Title\" dialog"
   sleep 1
+  focus "$Dialog"
   xdotool type --delay 20 "$Path"
+  sleep 0.5
   xdotool key Return
+  # "...이 파일이 없습니다. 새로 만드시겠습니까?", with the dialog's title: its default is 예.
   sleep 1
+  Dialog=$(wait_window "^$Title\$") || fail "no question before creating the log"
+  focus "$Dialog"
   shot "log-create"
-  xdotool key Return  # "...이 파일이 없습니다. 새로 만드시겠습니까?": 예
+  xdotool key Return
   for _ in $(seq 20); do
     xdotool search --onlyvisible --name "^$Title\$" >/dev/null 2>&1 || return 0
     sleep 0.5
