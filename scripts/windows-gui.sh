@@ -367,6 +367,12 @@ Version=$(sed -n 's/^project(Varnell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Qt DLLs share one C++ runtime (the mingw runtime DLLs ship beside them).
 Launcher=()
 command -v ccache >/dev/null && Launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# A build folder configured against another Qt (another key or cache folder) would keep it:
+# CMake reads the toolchain file only on the first configure.
+if [ -f "$Build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$QtPrefix/lib/cmake/Qt6" "$Build/CMakeCache.txt"; then
+  echo "$Build was configured against another Qt: configuring it afresh"
+  rm -rf "$Build/CMakeCache.txt" "$Build/CMakeFiles"
+fi
 cmake -S . -B "$Build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QtPrefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$Root/cmake/mingw-w64.cmake" -DCMAKE_EXE_LINKER_FLAGS="" \
   -DCMAKE_BUILD_TYPE=Release -DVARNELL_GUI=ON "${Launcher[@]}"
@@ -533,10 +539,14 @@ pick_log() {
   sleep 1
   Dialog=$(wait_window "^$Title\$") || fail "no question before creating the log"
   focus "$Dialog"
-  shot "log-create"
+  sleep 2  # wine draws late on a loaded machine
+  shot "log-1-create"
   xdotool key Return
   for _ in $(seq 20); do
-    xdotool search --onlyvisible --name "^$Title\$" >/dev/null 2>&1 || return 0
+    if ! xdotool search --onlyvisible --name "^$Title\$" >/dev/null 2>&1; then
+      sleep 3  # wine repaints the settings window late on a loaded machine
+      return 0
+    fi
     sleep 0.5
   done
   fail "the \"$Title\" dialog stayed open"
