@@ -359,20 +359,21 @@ phase_done "$QtHow"
 [ "$QtOnly" -eq 1 ] && exit 0
 
 # --- The programs --------------------------------------------------------------------------
-install_missing wine wine64 librsvg2-bin icoutils qt6-translations-l10n xvfb xdotool imagemagick \
+install_missing ccache wine wine64 librsvg2-bin icoutils qt6-translations-l10n xvfb xdotool imagemagick \
   fonts-nanum zip unzip fuse3 libfuse3-dev
 Build=${VARNELL_WIN_BUILD:-build-windows-gui}
 Version=$(sed -n 's/^project(Varnell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-# Qt's toolchain file loads the project's own, without its static runtime: the programs and the
-# Qt DLLs share one C++ runtime (the mingw runtime DLLs ship beside them).
-Launcher=()
-command -v ccache >/dev/null && Launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# ccache keeps the objects between runs (CI's included): a cold build of the programs and tests
+# takes over half an hour on a loaded machine.
+Launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # A build folder configured against another Qt (another key or cache folder) would keep it:
 # CMake reads the toolchain file only on the first configure.
 if [ -f "$Build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$QtPrefix/lib/cmake/Qt6" "$Build/CMakeCache.txt"; then
   echo "$Build was configured against another Qt: configuring it afresh"
   rm -rf "$Build/CMakeCache.txt" "$Build/CMakeFiles"
 fi
+# Qt's toolchain file loads the project's own, without its static runtime: the programs and the
+# Qt DLLs share one C++ runtime (the mingw runtime DLLs ship beside them).
 cmake -S . -B "$Build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QtPrefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$Root/cmake/mingw-w64.cmake" -DCMAKE_EXE_LINKER_FLAGS="" \
   -DCMAKE_BUILD_TYPE=Release -DVARNELL_GUI=ON "${Launcher[@]}"
