@@ -1,18 +1,55 @@
 #!/usr/bin/env bash
-# The window on Windows: cross-builds Qt for mingw-w64 from Debian's qt6-base source and the
+# The window on Windows: takes Qt for mingw-w64 from the prebuilt archive in the third-party
+# folder when it fits this machine, else cross-builds it from Debian's qt6-base source and the
 # Qt Charts and Qt SVG archives (once, into a cache folder outside the checkout), builds
-# varnell.exe, varnell-cli.exe and varnell-drives.exe against it, runs the forms tests under
-# wine, and packs the portable zip, which it then proves in a fresh wine prefix.
-#   --qt-only           stop once Qt is built (or found in the cache)
+# varnell.exe, varnell-cli.exe and varnell-drives.exe against it, runs the forms and plot tests
+# under wine, drives the window through a logged pass whose log must match a Linux fill's, and
+# packs the portable zip, which it then proves in a fresh wine prefix.
+#   --qt-only           stop once Qt is in the cache (unpacked, reused or built)
+#   --no-qt-build       never build Qt from source (CI): without a cached Qt or an archive that
+#                       fits, say what is skipped and why, and stop with success
+#   --pack-qt [DIR]     pack the finished cache folder into DIR (default: beside the cache
+#                       folder) as qt-<version>-mingw-w64-<key>.tar.xz and print its sha256
 #   VARNELL_QT_CACHE    parent of the Qt cache folders (default /var/cache/varnell)
 #   VARNELL_WIN_BUILD   build folder of the programs (default build-windows-gui)
-#   VARNELL_THIRD_PARTY folder with qtcharts- and qtsvg-everywhere-src-6.4.2.tar.xz
+#   VARNELL_THIRD_PARTY folder with qtcharts- and qtsvg-everywhere-src-6.4.2.tar.xz and the
+#                       prebuilt qt-*-mingw-w64-*.tar.xz with their sha256 in README.md
 #                       (default ../shared/third-party beside the checkout)
+# Relative paths in these variables are taken from the folder the script is started in.
 set -euo pipefail
+Caller=$PWD
 cd "$(dirname "$0")/.."
 Root=$PWD
 QtOnly=0
-[ "${1:-}" = "--qt-only" ] && QtOnly=1
+NoQtBuild=0
+PackQt=0
+PackInto=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --qt-only) QtOnly=1 ;;
+    --no-qt-build) NoQtBuild=1 ;;
+    --pack-qt)
+      PackQt=1
+      if [ $# -gt 1 ] && [ "${2#-}" = "$2" ]; then
+        PackInto=$(cd "$Caller" && realpath -m -- "$2")
+        shift
+      fi
+      ;;
+    *)
+      echo "windows-gui.sh: unknown argument \"$1\" (--qt-only, --no-qt-build, --pack-qt [DIR])" >&2
+      exit 2
+      ;;
+  esac
+  shift
+done
+absolute() { (cd "$Caller" && realpath -m -- "$1"); }
+# Each stage's wall time, listed at the end.
+Phases=()
+PhaseStart=$SECONDS
+phase_done() {
+  Phases+=("$1 $((SECONDS - PhaseStart)) s")
+  PhaseStart=$SECONDS
+}
 
 Sudo=""
 [ "$(id -u)" -eq 0 ] || Sudo="sudo"
@@ -27,6 +64,8 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $Sudo apt-get install -y --no-install-recommends "${Missing[@]}"
   fi
 }
+# What the Linux builds need (the simulated drive, the reference fill, the host's headers).
+scripts/install-deps.sh
 # The cross compiler, Debian's Qt for the host tools (moc, rcc, uic, lrelease) and what builds
 # and unpacks Qt's source.
 install_missing g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools qt6-tools-dev \
@@ -36,13 +75,7 @@ install_missing g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools qt6-t
 # The host's Qt version decides the target's: the tools run at build time must match exactly.
 QtDebianVersion=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 QtVersion=${QtDebianVersion%%+*}
-ThirdParty=${VARNELL_THIRD_PARTY:-$Root/../shared/third-party}
-for Module in qtcharts qtsvg; do
-  if [ ! -f "$ThirdParty/$Module-everywhere-src-$QtVersion.tar.xz" ]; then
-    echo "$ThirdParty/$Module-everywhere-src-$QtVersion.tar.xz is missing (set VARNELL_THIRD_PARTY)" >&2
-    exit 1
-  fi
-done
+ThirdParty=$(absolute "${VARNELL_THIRD_PARTY:-$Root/../shared/third-party}")
 
 # Only what the windows, the chart and the image export use. Qt's own copies of zlib, libpng,
 # FreeType, HarfBuzz and PCRE2: the mingw sysroot has none of them, and the host's must stay
@@ -66,7 +99,8 @@ QtOptions=(
 QtToolchain="$(grep -v '^#' cmake/mingw-w64.compilers.cmake)"$'\n'
 QtKey=$(printf '%s\n' "$QtDebianVersion" "$(x86_64-w64-mingw32-g++-posix -dumpversion)" \
   "${QtOptions[@]}" "$QtToolchain" | sha256sum | cut -c1-12)
-QtCache=${VARNELL_QT_CACHE:-/var/cache/varnell}/qt-$QtVersion-mingw-w64-$QtKey
+QtName=qt-$QtVersion-mingw-w64-$QtKey
+QtCache=$(absolute "${VARNELL_QT_CACHE:-/var/cache/varnell}")/$QtName
 QtPrefix=$QtCache/install
 QtDone=$QtPrefix/.varnell-complete
 QtLog=$QtCache/build.log
@@ -89,7 +123,25 @@ qt_stage() {
   echo "    $Name: $((End - Start)) s"
 }
 
+# apt-get source needs a deb-src entry for the release that the deb entries name.
+enable_deb_src() {
+  apt-get source --print-uris "qt6-base=$QtDebianVersion" >/dev/null 2>&1 && return 0
+  local Sources=/etc/apt/sources.list.d/debian.sources
+  if [ ! -f "$Sources" ]; then
+    echo "no deb-src entry for qt6-base and no $Sources to derive one from" >&2
+    exit 1
+  fi
+  sed 's/^Types: deb$/Types: deb-src/' "$Sources" | $Sudo tee /etc/apt/sources.list.d/varnell-deb-src.sources >/dev/null
+  $Sudo apt-get update
+}
+
 build_qt() {
+  for Module in qtcharts qtsvg; do
+    if [ ! -f "$ThirdParty/$Module-everywhere-src-$QtVersion.tar.xz" ]; then
+      echo "$ThirdParty/$Module-everywhere-src-$QtVersion.tar.xz is missing (set VARNELL_THIRD_PARTY)" >&2
+      exit 1
+    fi
+  done
   $Sudo mkdir -p "$QtCache"
   [ -w "$QtCache" ] || $Sudo chown "$(id -u):$(id -g)" "$QtCache"
   printf '%s' "$QtToolchain" >"$QtCache/mingw-w64.toolchain.cmake"
@@ -100,18 +152,9 @@ build_qt() {
   Started=$(date +%s)
   echo "Building Qt $QtVersion for Windows in $QtCache (log: $QtLog)"
 
-  # Debian's source of the very package whose host tools are used. apt needs a deb-src entry
-  # for the release the deb entries name.
+  # Debian's source of the very package whose host tools are used.
   if [ ! -d "$Source/qtbase" ]; then
-    if ! apt-get source --print-uris "qt6-base=$QtDebianVersion" >/dev/null 2>&1; then
-      local Sources=/etc/apt/sources.list.d/debian.sources
-      if [ ! -f "$Sources" ]; then
-        echo "no deb-src entry for qt6-base and no $Sources to derive one from" >&2
-        exit 1
-      fi
-      sed 's/^Types: deb$/Types: deb-src/' "$Sources" | $Sudo tee /etc/apt/sources.list.d/varnell-deb-src.sources >/dev/null
-      $Sudo apt-get update
-    fi
+    enable_deb_src
     rm -rf "$Source"
     mkdir -p "$Source/download"
     (cd "$Source/download" && qt_stage "qt6-base source" apt-get source "qt6-base=$QtDebianVersion")
@@ -140,26 +183,202 @@ build_qt() {
   touch "$QtDone"
 }
 
-if [ -f "$QtDone" ]; then
-  echo "Qt $QtVersion for Windows: reusing $QtPrefix"
-else
-  build_qt
+# --- The prebuilt archive, the cache and the licence texts ---------------------------------
+# An archive of a finished cache folder, named by the key, made with --pack-qt; its sha256 is
+# in the third-party README.md (or in a .sha256 file beside it).
+QtArchive=$ThirdParty/$QtName.tar.xz
+archive_sha256() {
+  local Sum=""
+  if [ -f "$ThirdParty/README.md" ]; then
+    Sum=$(awk -v Name="$QtName.tar.xz" '$1 == Name && $2 == "sha256" { print $3; exit }' "$ThirdParty/README.md")
+  fi
+  if [ -z "$Sum" ] && [ -f "$QtArchive.sha256" ]; then
+    Sum=$(awk 'NR == 1 { print $1 }' "$QtArchive.sha256")
+  fi
+  [[ $Sum =~ ^[0-9a-f]{64}$ ]] && echo "$Sum"
+}
+
+# Qt's CMake files, pkg-config files and .prl files name the cache folder that the archive was
+# made in; they are made to name this one. The toolchain file that Qt installed tells which
+# folder that was. (Two DLLs hold the old path too, as source file names in messages: never
+# read as paths, left alone.)
+mend_qt_paths() {
+  local Tree=$1 Old Count Conf
+  Old=$(sed -n 's|^set(__qt_initially_configured_toolchain_file "\(.*\)/mingw-w64\.toolchain\.cmake")$|\1|p' \
+    "$Tree/install/lib/cmake/Qt6/qt.toolchain.cmake")
+  if [ -z "$Old" ]; then
+    echo "$QtArchive: its qt.toolchain.cmake names no toolchain file, so its old folder is unknown" >&2
+    exit 1
+  fi
+  [ "$Old" != "$QtCache" ] || return 0
+  Count=$(grep -rlIF -- "$Old" "$Tree" | wc -l)
+  # shellcheck disable=SC2016 # perl reads both paths from its environment, quoted as text
+  grep -rlIZF -- "$Old" "$Tree" | Old=$Old New=$QtCache xargs -0 -r perl -pi -e 's/\Q$ENV{Old}\E/$ENV{New}/g'
+  # qmake's target_qt.conf names the host's /usr and the prefix relative to each other.
+  Conf=$Tree/install/bin/target_qt.conf
+  if [ -f "$Conf" ]; then
+    sed -i -e "s|^HostPrefix=.*|HostPrefix=$(realpath -m --relative-to="$QtPrefix/bin" /usr)|" \
+      -e "s|^HostData=.*|HostData=$(realpath -m --relative-to=/usr "$QtPrefix")|" "$Conf"
+  fi
+  echo "    $Count files named $Old; they now name $QtCache"
+}
+
+unpack_qt() {
+  local Expected Actual Parent
+  if ! Expected=$(archive_sha256); then
+    echo "$QtArchive has no sha256 in $ThirdParty/README.md nor in $QtArchive.sha256; not using it" >&2
+    exit 1
+  fi
+  Actual=$(sha256sum "$QtArchive" | cut -d' ' -f1)
+  if [ "$Actual" != "$Expected" ]; then
+    echo "$QtArchive: its sha256 is $Actual, not $Expected as written beside it; not using it" >&2
+    exit 1
+  fi
+  Parent=$(dirname "$QtCache")
+  $Sudo mkdir -p "$Parent"
+  if [ ! -w "$Parent" ]; then
+    echo "cannot write into $Parent (run as root or set VARNELL_QT_CACHE)" >&2
+    exit 1
+  fi
+  # Unpacked beside the cache folder and moved into place whole: an interrupted unpack leaves
+  # no folder that looks finished.
+  QtUnpack=$(mktemp -d "$Parent/.$QtName.unpack.XXXXXX")
+  trap 'rm -rf "$QtUnpack"' EXIT
+  tar -xJf "$QtArchive" -C "$QtUnpack" --no-same-owner
+  if [ ! -f "$QtUnpack/$QtName/install/.varnell-complete" ]; then
+    echo "$QtArchive holds no $QtName/install/.varnell-complete: not an archive of a finished cache" >&2
+    exit 1
+  fi
+  mend_qt_paths "$QtUnpack/$QtName"
+  if [ -e "$QtCache" ]; then
+    # A build from source that stopped half-way (a finished one would have been reused).
+    rm -rf "$QtCache.unfinished"
+    mv "$QtCache" "$QtCache.unfinished"
+    echo "    the unfinished build in $QtCache is now $QtCache.unfinished (delete it at will)"
+  fi
+  mv "$QtUnpack/$QtName" "$QtCache"
+  rm -rf "$QtUnpack"
+  trap - EXIT
+}
+
+# The licence texts that the zip carries for Qt and the libraries built into it, taken from
+# qtbase's source into the cache folder (and so into an archive packed from it). An archive
+# packed without them gets them from the licence files of Debian's qt6-base source alone.
+QtLicences=$QtCache/licenses
+collect_qt_licences() {
+  [ -f "$QtLicences/.complete" ] && return 0
+  local QtBase=$QtCache/source/qtbase Fetched="" Orig Licence Library File
+  if [ ! -d "$QtBase/LICENSES" ]; then
+    echo "Qt's licence texts: from Debian's qt6-base $QtDebianVersion source"
+    enable_deb_src
+    Fetched=$(mktemp -d /tmp/varnell-qt-licences.XXXXXX)
+    (cd "$Fetched" && apt-get source --download-only "qt6-base=$QtDebianVersion" >/dev/null 2>&1)
+    Orig=$(find "$Fetched" -maxdepth 1 -name 'qt6-base_*.orig.tar.*' | head -n1)
+    [ -n "$Orig" ] || { echo "apt-get source qt6-base=$QtDebianVersion brought no .orig archive" >&2; exit 1; }
+    QtBase=$Fetched/qtbase
+    mkdir "$QtBase"
+    tar -xf "$Orig" -C "$QtBase" --strip-components=1 --wildcards '*/LICENSES/*' '*/src/3rdparty/*'
+  fi
+  rm -rf "$QtLicences.new"
+  mkdir -p "$QtLicences.new"
+  cp "$QtBase/LICENSES/LGPL-3.0-only.txt" "$QtLicences.new/Qt-LGPL-3.0.txt"
+  cp "$QtBase/LICENSES/GPL-3.0-only.txt" "$QtLicences.new/GPL-3.0.txt"
+  cp "$QtBase/LICENSES/Qt-GPL-exception-1.0.txt" "$QtLicences.new/Qt-GPL-exception-1.0.txt"
+  for Licence in BSD-3-Clause MIT; do
+    cp "$QtBase/LICENSES/$Licence.txt" "$QtLicences.new/Qt-third-party-$Licence.txt"
+  done
+  for Library in freetype harfbuzz-ng libpng pcre2 zlib double-conversion md4c; do
+    find "$QtBase/src/3rdparty/$Library" -maxdepth 1 \( -iname '*licen[cs]e*' -o -iname 'COPYING*' \) |
+      while read -r File; do cp "$File" "$QtLicences.new/$Library-$(basename "$File")"; done
+  done
+  cp "$QtBase/src/3rdparty/freetype/docs/FTL.TXT" "$QtLicences.new/freetype-FTL.TXT"
+  touch "$QtLicences.new/.complete"
+  rm -rf "$QtLicences"
+  mv "$QtLicences.new" "$QtLicences"
+  [ -z "$Fetched" ] || rm -rf "$Fetched"
+}
+
+# The archive form: the installed Qt, its licence texts, the options and toolchain it was
+# built with and its build times; not the source, the build folders or the log.
+pack_qt() {
+  local Into=${PackInto:-$(dirname "$QtCache")} Archive Sum
+  if [ ! -f "$QtDone" ]; then
+    echo "no finished Qt in $QtCache to pack (run the script without --pack-qt first)" >&2
+    exit 1
+  fi
+  collect_qt_licences
+  Archive=$Into/$QtName.tar.xz
+  if [ -e "$Archive" ]; then
+    echo "$Archive exists; not overwriting it" >&2
+    exit 1
+  fi
+  mkdir -p "$Into"
+  echo "Packing $QtCache into $Archive"
+  tar -C "$(dirname "$QtCache")" --sort=name --owner=0 --group=0 --numeric-owner -cJf "$Archive.part" \
+    "$QtName/install" "$QtName/licenses" "$QtName/mingw-w64.toolchain.cmake" "$QtName/options.txt" \
+    "$QtName/times.txt"
+  mv "$Archive.part" "$Archive"
+  Sum=$(sha256sum "$Archive" | cut -d' ' -f1)
+  printf '%s  %s\n' "$Sum" "$QtName.tar.xz" >"$Archive.sha256"
+  echo "$Archive: $(du -h "$Archive" | cut -f1); its line for the third-party README.md:"
+  echo "    $QtName.tar.xz  sha256 $Sum"
+}
+
+if [ "$PackQt" -eq 1 ]; then
+  pack_qt
+  exit 0
 fi
+if [ -f "$QtDone" ]; then
+  echo "Qt $QtVersion for Windows: reused cache $QtCache"
+  QtHow="Qt reused"
+elif [ -f "$QtArchive" ]; then
+  unpack_qt
+  echo "Qt $QtVersion for Windows: unpacked archive $QtArchive (sha256 checked) into $QtCache"
+  QtHow="Qt unpacked"
+else
+  if [ -d "$ThirdParty" ]; then
+    Others=$(find "$ThirdParty" -maxdepth 1 -name 'qt-*-mingw-w64-*.tar.xz' -printf '%f ' || true)
+    Others=${Others% }
+    Reason="no $QtName.tar.xz in $ThirdParty (it holds: ${Others:-no prebuilt Qt}; another key means that Debian's Qt, mingw or the options changed)"
+  else
+    Reason="no folder $ThirdParty for $QtName.tar.xz (set VARNELL_THIRD_PARTY)"
+  fi
+  if [ "$NoQtBuild" -eq 1 ]; then
+    echo "WARNING: skipped the Windows window (varnell.exe, varnell-cli.exe and varnell-drives.exe" \
+      "against Qt, the forms and plot tests under wine, the window's runs, the zip): no Qt for" \
+      "mingw-w64 with key $QtKey: $Reason; building it takes 40-100 minutes (README, Windows)"
+    exit 0
+  fi
+  echo "Qt $QtVersion for Windows: no prebuilt archive for key $QtKey: $Reason"
+  echo "Qt $QtVersion for Windows: building from source"
+  build_qt
+  QtHow="Qt built"
+fi
+collect_qt_licences
+phase_done "$QtHow"
 [ "$QtOnly" -eq 1 ] && exit 0
 
 # --- The programs --------------------------------------------------------------------------
-install_missing wine wine64 librsvg2-bin icoutils qt6-translations-l10n xvfb xdotool imagemagick \
+install_missing ccache wine wine64 librsvg2-bin icoutils qt6-translations-l10n xvfb xdotool imagemagick \
   fonts-nanum zip unzip fuse3 libfuse3-dev
 Build=${VARNELL_WIN_BUILD:-build-windows-gui}
 Version=$(sed -n 's/^project(Varnell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# ccache keeps the objects between runs (CI's included): a cold build of the programs and tests
+# takes over half an hour on a loaded machine.
+Launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# A build folder configured against another Qt (another key or cache folder) would keep it:
+# CMake reads the toolchain file only on the first configure.
+if [ -f "$Build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$QtPrefix/lib/cmake/Qt6" "$Build/CMakeCache.txt"; then
+  echo "$Build was configured against another Qt: configuring it afresh"
+  rm -rf "$Build/CMakeCache.txt" "$Build/CMakeFiles"
+fi
 # Qt's toolchain file loads the project's own, without its static runtime: the programs and the
 # Qt DLLs share one C++ runtime (the mingw runtime DLLs ship beside them).
-Launcher=()
-command -v ccache >/dev/null && Launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$Build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QtPrefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$Root/cmake/mingw-w64.cmake" -DCMAKE_EXE_LINKER_FLAGS="" \
   -DCMAKE_BUILD_TYPE=Release -DVARNELL_GUI=ON "${Launcher[@]}"
 cmake --build "$Build" -j2 --target varnell varnell-cli varnell-drives forms_tests plot_tests
+phase_done "programs built"
 
 # Where the DLLs that the programs load are found: Qt's, then the mingw runtime's.
 MingwDirs=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
@@ -215,6 +434,7 @@ echo "--- forms and plot tests under wine (offscreen)"
 for Tests in forms_tests plot_tests; do
   QT_QPA_PLATFORM=offscreen timeout 900 wine "$Build/tests/$Tests.exe" --gtest_brief=1 </dev/null
 done
+phase_done "forms and plot tests"
 
 # --- The window under Xvfb -----------------------------------------------------------------
 # Drives for the window: a 512 MiB tmpfs as T: and, for pause and cancel, the simulated flash
@@ -225,8 +445,8 @@ mkdir -p "$Scratch/tmpfs" "$Scratch/sim" "$Build/screenshots"
 mount -t tmpfs -o size=512m tmpfs "$Scratch/tmpfs"
 Mounts+=("$Scratch/tmpfs")
 LinuxBuild=$Build-linux
-cmake -S . -B "$LinuxBuild" -G Ninja -DVARNELL_GUI=OFF -DVARNELL_TESTS=ON >/dev/null
-cmake --build "$LinuxBuild" -j2 --target varnell-simdrive
+cmake -S . -B "$LinuxBuild" -G Ninja -DVARNELL_GUI=OFF -DVARNELL_TESTS=ON "${Launcher[@]}" >/dev/null
+cmake --build "$LinuxBuild" -j2 --target varnell-simdrive varnell-cli
 start_simdrive() {
   "$LinuxBuild/tests/simdrive/varnell-simdrive" "$Scratch/sim" --capacity 256M --cache 64M \
     --cache-speed 200 --speed 12 2>/dev/null &
@@ -301,10 +521,43 @@ wait_empty() {
   done
 }
 
-# Opens the window in language $1, picks drive $2 (its letter typed into the drive list),
-# screenshots the settings and the drive list, starts, and sets Main to the main window.
+# Gives window $1 the keyboard, waiting up to 10 s for wine to do so.
+focus() {
+  timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null || timeout 10 xdotool windowfocus --sync "$1" || true
+}
+# Chooses the log file $2 (typed into Qt's save dialog) in settings window $1 through the
+# "..." beside the log box, and says yes to creating it.
+pick_log() {
+  local Settings=$1 Path=$2 Title="로그 저장 위치" Dialog
+  click "$Settings" 470 371 441 278
+  Dialog=$(wait_window "^$Title\$") || fail "no \"$Title\" dialog"
+  sleep 1
+  focus "$Dialog"
+  xdotool type --delay 20 "$Path"
+  sleep 0.5
+  xdotool key Return
+  # "...이 파일이 없습니다. 새로 만드시겠습니까?", with the dialog's title: its default is 예.
+  sleep 1
+  Dialog=$(wait_window "^$Title\$") || fail "no question before creating the log"
+  focus "$Dialog"
+  sleep 2  # wine draws late on a loaded machine
+  shot "log-1-create"
+  xdotool key Return
+  for _ in $(seq 20); do
+    if ! xdotool search --onlyvisible --name "^$Title\$" >/dev/null 2>&1; then
+      sleep 3  # wine repaints the settings window late on a loaded machine
+      return 0
+    fi
+    sleep 0.5
+  done
+  fail "the \"$Title\" dialog stayed open"
+}
+
+# Opens the window in language $1, picks drive $2 (its letter typed into the drive list) and,
+# when $4 names one, the log file, screenshots the settings and the drive list, starts, and
+# sets Main to the main window.
 open_and_start() {
-  local Language=$1 Letter=$2 Name=$3 Title Settings
+  local Language=$1 Letter=$2 Name=$3 Log=${4:-} Title Settings
   Title="설정"
   [ "$Language" = en ] && Title="Settings"
   wine "${Program:-$Build/app/varnell.exe}" --lang "$Language" </dev/null >"$Scratch/$Name.log" 2>&1 &
@@ -320,18 +573,53 @@ open_and_start() {
   sleep 0.5
   xdotool type "$Letter"
   sleep 1
+  [ -z "$Log" ] || pick_log "$Settings" "$Log"
   shot "$Name-2-settings"
   click "$Settings" 470 371 237 348
 }
 
+# The log's header and summary, whose texts must be the Linux program's byte for byte: the
+# lines up to the third rule, and those from the end time to the second rule after it.
+# Times, speeds and sizes differ by nature (digits masked), and so does the drive's name.
+log_header_and_summary() {
+  awk '{ print } /^\*+\r$/ && ++Rules == 3 { exit }' "$1"
+  awk '/^종료 시간 : / { On = 1 } On { print } On && /^\*+\r$/ && ++Rules == 2 { exit }' "$1"
+}
+masked_log() {
+  log_header_and_summary "$1" | sed -E 's/[0-9]+/#/g; s/^(드라이브 : ).*/\1(drive)\r/'
+}
+check_log() {
+  local Linux=$1 Windows=$2 File Lines CrLf
+  for File in "$Linux" "$Windows"; do
+    Lines=$(wc -l <"$File")
+    CrLf=$(grep -c $'\r$' "$File" || true)
+    if [ "$Lines" -eq 0 ] || [ "$Lines" -ne "$CrLf" ] || ! iconv -f UTF-8 -t UTF-8 "$File" >/dev/null; then
+      fail "$File: $Lines lines, $CrLf ending in CR LF, or not UTF-8"
+    fi
+  done
+  grep -q '^종료 시간 : ' "$Windows" || fail "the window's log has no summary: $Windows"
+  if ! diff <(masked_log "$Linux") <(masked_log "$Windows"); then
+    fail "the window's log differs from the Linux fill's in its header or summary (above)"
+  fi
+  echo "    the window's log: $(masked_log "$Windows" | wc -l) lines of header and summary" \
+    "match the Linux fill's byte for byte (digits masked)"
+}
+
 echo "--- the window under Xvfb + wine (screenshots in $Build/screenshots)"
-# A whole pass in Korean on the tmpfs: the chart, the summary and the analysis, files deleted.
-open_and_start ko t ko-tmpfs
+# The same pass through the Linux varnell-cli first, on the very tmpfs, as the log's reference:
+# the window's defaults (nothing left free, speeds every 0.1 %, no file cache, files deleted).
+mkdir "$Scratch/logs"
+"$LinuxBuild/app/varnell-cli" -q -s 0.1 --log "$Scratch/logs/linux.log" "$Scratch/tmpfs" >/dev/null
+[ -z "$(ls -A "$Scratch/tmpfs")" ] || fail "the Linux fill left files on the tmpfs"
+# A whole pass in Korean on the tmpfs with its log: the chart, the summary and the analysis,
+# files deleted.
+open_and_start ko t ko-tmpfs "Z:$Scratch/logs/window.log"
 wait_written "$Scratch/tmpfs" 60 $((32 << 20)) || fail "ko-tmpfs: the fill did not start"
 wait_empty "$Scratch/tmpfs" 120 || fail "ko-tmpfs: the files were not deleted after the pass"
 sleep 3
 shot "ko-tmpfs-3-pass-end"
 close_program
+check_log "$Scratch/logs/linux.log" "$Scratch/logs/window.log"
 
 # Pause and resume in English on the simulated drive, then the whole pass.
 start_simdrive
@@ -361,6 +649,7 @@ sleep 2
 shot "en-cancel-3-cancelled"
 close_program
 stop_simdrive
+phase_done "the window's runs"
 
 # --- The portable zip ---------------------------------------------------------------------
 Package=varnell-$Version-windows-x64
@@ -396,18 +685,7 @@ done
 # Qt's own dialog texts in the two languages (Debian's .qm files serve any platform).
 cp /usr/share/qt6/translations/qtbase_{ko,en}.qm "$Stage/translations/"
 printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$Stage/qt.conf"
-QtSource=$QtCache/source
-cp "$QtSource/qtbase/LICENSES/LGPL-3.0-only.txt" "$Stage/licenses/Qt-LGPL-3.0.txt"
-cp "$QtSource/qtbase/LICENSES/GPL-3.0-only.txt" "$Stage/licenses/GPL-3.0.txt"
-cp "$QtSource/qtbase/LICENSES/Qt-GPL-exception-1.0.txt" "$Stage/licenses/Qt-GPL-exception-1.0.txt"
-for Licence in BSD-3-Clause MIT; do
-  cp "$QtSource/qtbase/LICENSES/$Licence.txt" "$Stage/licenses/Qt-third-party-$Licence.txt"
-done
-for Library in freetype harfbuzz-ng libpng pcre2 zlib double-conversion md4c; do
-  find "$QtSource/qtbase/src/3rdparty/$Library" -maxdepth 1 \( -iname '*licen[cs]e*' -o -iname 'COPYING*' \) |
-    while read -r File; do cp "$File" "$Stage/licenses/$Library-$(basename "$File")"; done
-done
-cp "$QtSource/qtbase/src/3rdparty/freetype/docs/FTL.TXT" "$Stage/licenses/freetype-FTL.TXT"
+cp "$QtLicences"/* "$Stage/licenses/"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$Stage/licenses/mingw-gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$Stage/licenses/mingw-w64-winpthreads.txt"
 sed -e "s/@VERSION@/$Version/" -e "s/@QTVERSION@/$QtVersion/g" packaging/windows/README.txt | sed 's/$/\r/' >"$Stage/README.txt"
@@ -451,4 +729,7 @@ wait_empty "$Scratch/tmpfs" 120 || fail "zip-ko: the files were not deleted afte
 sleep 3
 shot "zip-ko-3-pass-end"
 close_program
+phase_done "the zip packed and proven"
+Times=$(printf '%s, ' "${Phases[@]}")
+echo "--- times: ${Times%, }; in all $SECONDS s"
 echo "--- done: $Zip"
