@@ -366,6 +366,9 @@ Version=$(sed -n 's/^project(Varnell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # ccache keeps the objects between runs (CI's included): a cold build of the programs and tests
 # takes over half an hour on a loaded machine.
 Launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Paths under the checkout are hashed relative to it, so that a clone in another folder (CI's)
+# finds the objects of this one.
+export CCACHE_BASEDIR="$Root"
 # A build folder configured against another Qt (another key or cache folder) would keep it:
 # CMake reads the toolchain file only on the first configure.
 if [ -f "$Build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$QtPrefix/lib/cmake/Qt6" "$Build/CMakeCache.txt"; then
