@@ -82,11 +82,11 @@ TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& Information) {
 
 // The folder's path as the system resolves its handle, on the volume's GUID name
 // ("\\?\Volume{...}\test"); empty when the system would not say.
-std::wstring FinalPathOf(TFolderHandle Folder) {
+std::wstring FinalPathOf(TFolderHandle Folder, DWORD Kind) {
   std::wstring Path(MAX_PATH, L'\0');
   for (int Attempt = 0; Attempt < 2; ++Attempt) {
-    const DWORD Length = GetFinalPathNameByHandleW(
-        ToHandle(Folder), Path.data(), static_cast<DWORD>(Path.size()), VOLUME_NAME_GUID);
+    const DWORD Length = GetFinalPathNameByHandleW(ToHandle(Folder), Path.data(),
+                                                   static_cast<DWORD>(Path.size()), Kind);
     if (Length == 0) {
       return {};
     }
@@ -102,23 +102,29 @@ std::wstring FinalPathOf(TFolderHandle Folder) {
 class TWindowsTesterPlatform final : public TTesterPlatform {
  public:
   TVolumeSpace VolumeSpace(TFolderHandle Folder) override {
-    // The volume is named from the handle (its GUID path), not from the folder's own path: the
-    // held folder cannot be renamed or removed, and the volume is the one it is on.
-    std::wstring Path = FinalPathOf(Folder);
-    if (Path.empty()) {
-      return {0, 0, LastError()};
+    // The volume is named from the handle, not from the folder's own path: the held folder
+    // cannot be renamed or removed, and the volume is the one it is on. By its GUID path where
+    // the system has one, else by the drive-letter path of the handle (wine has no GUID names).
+    int Code = ERROR_INVALID_HANDLE;
+    for (const DWORD Kind : {DWORD{VOLUME_NAME_GUID}, DWORD{VOLUME_NAME_DOS}}) {
+      std::wstring Path = FinalPathOf(Folder, Kind);
+      if (Path.empty()) {
+        Code = LastError();
+        continue;
+      }
+      if (Path.back() != L'\\') {
+        Path += L'\\';
+      }
+      ULARGE_INTEGER FreeToCaller{};
+      ULARGE_INTEGER Total{};
+      // The third answer, the free bytes of the whole volume, is not what the caller may use.
+      if (GetDiskFreeSpaceExW(Path.c_str(), &FreeToCaller, &Total, nullptr)) {
+        return {static_cast<std::int64_t>(FreeToCaller.QuadPart),
+                static_cast<std::int64_t>(Total.QuadPart), 0};
+      }
+      Code = LastError();
     }
-    if (Path.back() != L'\\') {
-      Path += L'\\';
-    }
-    ULARGE_INTEGER FreeToCaller{};
-    ULARGE_INTEGER Total{};
-    // The third answer, the free bytes of the whole volume, is not what the caller may use.
-    if (!GetDiskFreeSpaceExW(Path.c_str(), &FreeToCaller, &Total, nullptr)) {
-      return {0, 0, LastError()};
-    }
-    return {static_cast<std::int64_t>(FreeToCaller.QuadPart),
-            static_cast<std::int64_t>(Total.QuadPart), 0};
+    return {0, 0, Code};
   }
 
   TOpenedFolder OpenFolder(const std::string& Path) override {
