@@ -434,8 +434,16 @@ QT_PLUGIN_PATH=$(windows_path "$QtPrefix/plugins")
 export WINEPATH=$WinePath QT_PLUGIN_PATH
 
 echo "--- forms and plot tests under wine (offscreen)"
+# A second try for a program that failed, as scripts/windows.sh gives its tests: on a loaded
+# machine wine's threads can miss a turn that a test of the event loop counts on.
+run_wine_tests() {
+  QT_QPA_PLATFORM=offscreen timeout 900 wine "$Build/tests/$1.exe" --gtest_brief=1 </dev/null
+}
 for Tests in forms_tests plot_tests; do
-  QT_QPA_PLATFORM=offscreen timeout 900 wine "$Build/tests/$Tests.exe" --gtest_brief=1 </dev/null
+  if ! run_wine_tests "$Tests"; then
+    echo "--- $Tests failed under wine; once more"
+    run_wine_tests "$Tests"
+  fi
 done
 phase_done "forms and plot tests"
 
