@@ -467,12 +467,14 @@ TEST_F(CliBinary, ACrashDeletesTheRunsFilesUnlessKept) {
         [] {
           const rlimit NoCore{0, 0};
           setrlimit(RLIMIT_CORE, &NoCore);
-          // AddressSanitizer's own report of a SIGSEGV takes seconds while the worker writes on
-          // (a repeating pass may even delete its kept files to begin the next); the signal
-          // is for the program's handler alone.
-          const char* Options = std::getenv("ASAN_OPTIONS");
-          setenv("ASAN_OPTIONS",
-                 (std::string(Options != nullptr ? Options : "") + ":handle_segv=0").c_str(), 1);
+          // A sanitizer's own report of a SIGSEGV takes seconds while the worker writes on (a
+          // repeating pass may even delete its kept files to begin the next) and ends with an
+          // exit code of its own; the signal is for the program's handler alone.
+          for (const char* Name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+            const char* Options = std::getenv(Name);
+            setenv(Name,
+                   (std::string(Options != nullptr ? Options : "") + ":handle_segv=0").c_str(), 1);
+          }
         });
     ASSERT_TRUE(Made);
     // Under AddressSanitizer its own report of the fault ends the program with 1.
