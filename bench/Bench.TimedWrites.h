@@ -17,8 +17,8 @@
 #include "engine/Setting.h"
 #include "engine/Tester.Thread.h"
 #include "platform/Platform.Files.h"
+#include "platform/Platform.Forwarding.h"
 #include "report/Tester.DiskQuery.h"
-#include "tests/fakes/Forwarding.TesterPlatform.h"
 
 namespace BenchRig {
 

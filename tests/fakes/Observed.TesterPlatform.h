@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/Forwarding.TesterPlatform.h"
+#include "platform/Platform.Forwarding.h"
 
 // The real files and clocks, with three test aids: the free space can be made to look smaller
 // (so that a run on a big disk writes only a few MiB), the open flags the kernel holds for

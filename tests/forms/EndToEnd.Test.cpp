@@ -30,13 +30,13 @@
 #include <thread>
 
 #include "engine/Tester.Thread.h"
-#include "fakes/Forwarding.TesterPlatform.h"
 #include "forms/Forms.Main.h"
 #include "forms/Qt.Dispatcher.h"
 #include "forms/Setting.Sources.h"
 #include "forms/Speed.Chart.h"
 #include "forms/Tester.Starter.h"
 #include "forms/Tester.Thread.Worker.h"
+#include "platform/Platform.Forwarding.h"
 #include "report/Tester.ToView.h"
 #include "results/Run.Json.h"
 #include "simdrive/Sim.Drive.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/Tester.Thread.h"
-#include "fakes/Forwarding.TesterPlatform.h"
 #include "fakes/Recording.Presenter.h"
 #include "platform/Platform.Files.h"
+#include "platform/Platform.Forwarding.h"
 #include "report/Report.TempFolder.h"
 
 namespace {

@@ -6,8 +6,9 @@
 
 #include "platform/Platform.Files.h"
 
-// The system's own files and clocks (or another layer's), every call passed through; a test aid
-// derives from it and changes only what it needs to see or pretend.
+// The system's own files and clocks (or another layer's), every call passed through; a layer
+// over them (the crash cleanup, a test aid) derives from it and changes only what it needs to
+// see or pretend, so that no call it does not change can be forgotten.
 class TForwardingTesterPlatform : public TTesterPlatform {
  public:
   explicit TForwardingTesterPlatform(
